@@ -1,0 +1,51 @@
+#pragma once
+
+// The spreadsheet layer: reading supplier workbooks, and making the
+// program's own workbooks from templates. Namespace velmora::sheet; CMake
+// target velmora_spreadsheet (the sheet view: velmora_sheetview).
+//
+// Reading a price list (.xlsx, .xls, .csv), streamed, one sheet at a time:
+//
+//     WorkbookReader reader(path);                  // throws SheetError
+//     QStringList names = reader.sheetNames();      // sheet 1 is names[0]
+//     SheetData data = reader.readSheet(1, {.maxColumns = 8});
+//     CellRef last = data.info.lastUsedCell;        // true last used cell
+//     for (int r = 1; r <= data.values.rows(); ++r) {
+//         QString name = data.values.text(r, 2);    // "" when empty
+//         double price = data.values.number(r, 3);  // typed: isNumber()...
+//         QString link = data.hyperlink(r, 4);      // cell's first hyperlink
+//         QString f = data.formula(r, 4);           // "=HYPERLINK(...)" or ""
+//     }
+//     reader.streamSheet(1, [](const RowData& row) { ...; return true; });
+//
+// Making a workbook from a template and handing it to the user:
+//
+//     Workbook book = Workbook::openTemplate(templatePath(programDir, "zakaz.xlsx"));
+//     Worksheet& ws = book.sheet(1);
+//     ws.setName("Заказ 5 от 01.02.2026");
+//     ws.insertRowCopy(14, 15);                     // extend the data row
+//     ws.setText(14, 2, "АРТ-1");
+//     ws.setFormulaR1C1(14, 8, "=RC[-2]*RC[-1]");
+//     ws.range("A15:K15").setBold(true);
+//     ws.rows(16, 20).group();  ws.setOutlineSummaryAbove(true);
+//     ws.cells(3, 1).setFontColor(Color::fromBgr(0x0000FF));   // red
+//     HandOver h = handOverVisible(book, folder + "/Заказ 5.xlsx");
+//     if (!h.opened) { /* show h.savedPath */ }
+//
+// Every failure throws SheetError with a message naming the file or
+// address. Rows and columns count from 1 everywhere; colours are Windows
+// blue-green-red numbers.
+
+#include "platform/spreadsheet/cell_ref.h"
+#include "platform/spreadsheet/cell_style.h"
+#include "platform/spreadsheet/cell_value.h"
+#include "platform/spreadsheet/color.h"
+#include "platform/spreadsheet/formula.h"
+#include "platform/spreadsheet/handover.h"
+#include "platform/spreadsheet/range.h"
+#include "platform/spreadsheet/reader.h"
+#include "platform/spreadsheet/sheet_error.h"
+#include "platform/spreadsheet/templates.h"
+#include "platform/spreadsheet/value_block.h"
+#include "platform/spreadsheet/workbook.h"
+#include "platform/spreadsheet/worksheet.h"
