@@ -1,16 +1,22 @@
 #pragma once
 
+#include "platform/files/error_text.h"
+
 #include <QString>
 #include <stdexcept>
 
 namespace velmora::db {
 
 // Every engine failure surfaces as this exception; what() carries the
-// engine's own message, followed by the statement when there is one.
+// engine's own message, followed by the statement when there is one. The
+// engine running out of memory (SQLITE_NOMEM) reads as the program's own
+// out-of-memory text.
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message, int code = 0)
-        : std::runtime_error(message.toStdString()), code_(code) {}
+        : std::runtime_error(((code & 0xff) == kNoMemory ? kOutOfMemoryText : message).toStdString()), code_(code)
+    {
+    }
 
     QString message() const { return QString::fromStdString(what()); }
     // The SQLite result code, or 0 when the error is the layer's own.
@@ -20,6 +26,7 @@ public:
     bool lockHeldElsewhere() const { return (code_ & 0xff) == 5 || (code_ & 0xff) == 6; }
 
 private:
+    static constexpr int kNoMemory = 7; // SQLITE_NOMEM
     int code_;
 };
 
