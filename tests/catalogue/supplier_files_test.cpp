@@ -236,6 +236,11 @@ TEST_F(SupplierFilesTest, TheInvoiceWorkbookReadsBackWithItsCellsFormulasAndForm
     EXPECT_EQ(cell("B8")[QStringLiteral("value")].toString(), kUnrecognisedArt);
     EXPECT_EQ(cell("F10")[QStringLiteral("value")].toString(), QStringLiteral("Итого:"));
     EXPECT_EQ(cell("G10")[QStringLiteral("formula")].toString(), QStringLiteral("=SUM(G6:G8)"));
+    // Saved with their results: 100 × 1.5, 50 × 0, 5 × 2 and the total.
+    const double results[] = {150, 0, 10, 160};
+    const char* resultCells[] = {"G6", "G7", "G8", "G10"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(cell(resultCells[i])[QStringLiteral("cached")].toDouble(-1), results[i]) << resultCells[i];
     EXPECT_TRUE(cell("G10")[QStringLiteral("font")].toObject()[QStringLiteral("bold")].toBool());
     for (const char* a : {"A6", "D7", "G8"}) {
         EXPECT_EQ(cell(a)[QStringLiteral("fill")].toString(), QStringLiteral("FFFFCC")) << a;

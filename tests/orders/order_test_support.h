@@ -156,13 +156,14 @@ inline QString RunPython(const QString& script, const QStringList& arguments)
 }
 
 // The cells of the first sheet as "A1=value" lines (formulas as their text,
-// numbers as Python prints them), then "sheet=<name>", "active=<cell>" and
-// the bold cells as "bold=A1 B2 ...".
-inline QStringList ReadCells(const QString& path)
+// or with `savedValues` as the results saved with them, which a reader that
+// does not recalculate shows; numbers as Python prints them), then
+// "sheet=<name>", "active=<cell>" and the bold cells as "bold=A1 B2 ...".
+inline QStringList ReadCells(const QString& path, bool savedValues = false)
 {
     static const QString script = QStringLiteral(R"(
 import sys, openpyxl
-book = openpyxl.load_workbook(sys.argv[1])
+book = openpyxl.load_workbook(sys.argv[1], data_only=sys.argv[2] == "1")
 sheet = book.worksheets[0]
 bold = []
 for row in sheet.iter_rows():
@@ -175,7 +176,8 @@ print("sheet=" + sheet.title)
 print("active=" + str(sheet.sheet_view.selection[0].activeCell))
 print("bold=" + " ".join(bold))
 )");
-    return RunPython(script, {path}).split(u'\n', Qt::SkipEmptyParts);
+    return RunPython(script, {path, savedValues ? QStringLiteral("1") : QStringLiteral("0")})
+        .split(u'\n', Qt::SkipEmptyParts);
 }
 
 // The value of one cell in ReadCells' lines; "<none>" when it is empty.

@@ -318,6 +318,46 @@ TEST(ClientLayouts, PurchaseWorkbookFromEitherTemplate)
     EXPECT_EQ(Cell(second, QStringLiteral("sheet")), QStringLiteral("Заказ_2 от 10.12.2024"));
 }
 
+// Every order workbook with sums, read as a reader that does not
+// recalculate reads it (a mail preview, a phone): each line's sum is its
+// price times its quantity and the total their sum, not 0.
+TEST(OrderWorkbooks, SumsAndTotalsAreSavedWithTheirValues)
+{
+    OrderFolder folder;
+    // 12.5 × 2 = 25, 0.35 × 3 = 1.05, 0 × 4 = 0, 19.99 × 3 = 59.97: 86.02 in all.
+    const double lines[][2] = {{12.5, 2}, {0.35, 3}, {0, 4}, {19.99, 3}};
+    for (const auto& [price, quantity] : lines)
+        folder.addLine(5, QStringLiteral("Альфа"), price, quantity);
+    OrderExportInput input = folder.input(QStringLiteral("5"));
+    input.layoutNumberText = QStringLiteral("5");
+    input.client.name = QStringLiteral("ООО Тальверон");
+
+    const struct {
+        const char* workbook;
+        std::function<QString()> write;
+        const char *price, *quantity, *sum;
+        double total;
+    } cases[] = {
+        {"request per supplier", [&] { return ExportZakazPostav(input).value(0); }, "F", "G", "H", 86.02},
+        {"whole order", [&] { return ExportZakazAll(input); }, "F", "G", "H", 86.02},
+        {"order for the client", [&] { return ExportZayavka(input); }, "E", "F", "G", 86.02},
+        // The price is left for the supplier to fill in.
+        {"client layout request", [&] { return ExportZakazPostavClient(input).paths.value(0); }, "E", "F", "G", 0},
+        {"client layout purchase", [&] { return ExportZayavkaClient(input, 0); }, "E", "F", "G", 86.02},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.workbook);
+        const QStringList saved = ReadCells(c.write(), true);
+        auto number = [&](const char* column, int row) {
+            const QString value = Cell(saved, QLatin1String(column) + QString::number(row));
+            return value == QLatin1String("<none>") ? 0.0 : value.toDouble();
+        };
+        for (int row = 14; row < 18; ++row)
+            EXPECT_NEAR(number(c.sum, row), number(c.price, row) * number(c.quantity, row), 1e-9) << row;
+        EXPECT_NEAR(number(c.sum, 19), c.total, 1e-9);
+    }
+}
+
 TEST(OrderWorkbooks, BadInputWritesNothing)
 {
     struct Case {

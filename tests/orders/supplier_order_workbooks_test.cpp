@@ -86,7 +86,8 @@ TEST(SupplierOrder, AllGoodsWithTheOrderedQuantitiesAtTheSalePricesAndTheOwnArti
     ini.write(encodeCp1251(QStringLiteral("[ExportZakazExcel]\r\nArtTovarZakazAdd=1\r\n")));
     ini.close();
 
-    const QStringList cells = ReadCells(f.exportOrder(ExportChoice::AllGoods, false));
+    const QString path = f.exportOrder(ExportChoice::AllGoods, false);
+    const QStringList cells = ReadCells(path);
     // Ordered by the supplier's goods name: the cable first.
     const std::vector<std::pair<QString, QString>> expected = {
         {"C14", "Кабель HDMI"}, {"D14", "1.5"}, {"E14", "2"}, {"G14", "<none>"},
@@ -95,6 +96,11 @@ TEST(SupplierOrder, AllGoodsWithTheOrderedQuantitiesAtTheSalePricesAndTheOwnArti
     };
     for (const auto& [address, value] : expected)
         EXPECT_EQ(Cell(cells, address), value) << address.toStdString();
+    // What a reader that does not recalculate shows: 1.5 × 2, 90 × 5 and their sum.
+    const QStringList saved = ReadCells(path, true);
+    EXPECT_EQ(Cell(saved, QStringLiteral("F14")).toDouble(), 3);
+    EXPECT_EQ(Cell(saved, QStringLiteral("F15")).toDouble(), 450);
+    EXPECT_EQ(Cell(saved, QStringLiteral("F17")).toDouble(), 453);
 }
 
 TEST(SupplierOrder, AFolderThatCannotBeMadeIsSaid)

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Prints what openpyxl, an independent reader, finds in an .xlsx file, as
-JSON: per sheet its cells (value, formula, number format, font, fill,
-alignment, borders), merges, row outline levels and heights, column widths,
-hyperlinks, autofilter and outline settings."""
+JSON: per sheet its cells (value, formula with the result saved beside it
+as "cached", number format, font, fill, alignment, borders), merges, row
+outline levels and heights, column widths, hyperlinks, autofilter and
+outline settings."""
 import datetime
 import json
 import sys
@@ -20,6 +21,7 @@ def color(c):
 def main(path):
     book = openpyxl.load_workbook(path)
     result = {"sheets": [], "active": book.active.title}
+    formulas = []  # (sheet index, coordinate, entry)
     for ws in book.worksheets:
         cells = {}
         for row in ws.iter_rows():
@@ -30,6 +32,7 @@ def main(path):
                 entry = {}
                 if isinstance(value, str) and value.startswith("="):
                     entry["formula"] = value
+                    formulas.append((len(result["sheets"]), cell.coordinate, entry))
                 elif isinstance(value, (datetime.datetime, datetime.date)):
                     entry["date"] = value.strftime("%Y-%m-%d %H:%M:%S")
                 elif value is not None:
@@ -78,6 +81,11 @@ def main(path):
             "maxRow": ws.max_row,
             "maxColumn": ws.max_column,
         })
+    if formulas:
+        # What a reader that does not recalculate shows: the saved result.
+        saved = openpyxl.load_workbook(path, data_only=True)
+        for index, coordinate, entry in formulas:
+            entry["cached"] = saved.worksheets[index][coordinate].value
     json.dump(result, sys.stdout, ensure_ascii=False, default=str)
 
 

@@ -176,6 +176,66 @@ TEST(Writer, OwnReaderReadsBackWithCachedResults)
     EXPECT_EQ(again.sheet(1).style(3, 1).font.color, Color::fromBgr(0x0000FF));
 }
 
+// A reader that does not recalculate (openpyxl with data_only, a mail
+// preview) shows the result saved with each formula: worked out by the
+// writer for the forms the workbooks use, the value the cell holds for
+// any other.
+TEST(Writer, FormulasAreSavedWithTheirResults)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("итоги.xlsx"));
+    Workbook book;
+    Worksheet& ws = book.sheet(1);
+    // Lines: price in B, quantity in C, their product in D; totals below.
+    const QVariant prices[] = {12.5, QVariant(), QStringLiteral("3"), QStringLiteral("нет"), 19.99};
+    const double quantities[] = {2, 4, 2, 1, 3};
+    for (int i = 0; i < 5; ++i) {
+        const int row = i + 1;
+        if (prices[i].typeId() == QMetaType::QString)
+            ws.setText(row, 2, prices[i].toString());
+        else if (prices[i].isValid())
+            ws.setNumber(row, 2, prices[i].toDouble());
+        ws.setNumber(row, 3, quantities[i]);
+        ws.setFormulaR1C1(row, 4, QStringLiteral("=RC[-2]*RC[-1]"));
+    }
+    ws.setText(6, 2, QStringLiteral("Сумма"));
+    ws.setFormula(10, 30, QStringLiteral("=AD11"));
+    ws.setFormula(11, 30, QStringLiteral("=AD10"));
+    const struct {
+        const char* cell;
+        const char* formula;
+        QVariant cached;
+    } cases[] = {
+        {"E1", "=SUM(D1:D3)", 31.0},                // 12.5 × 2 + 0 (no price) + "3" × 2
+        {"E2", "=SUM(D1:D5)", "#VALUE!"},           // "нет" × 1 is no number, and the sum passes it on
+        {"E3", "=SUBTOTAL(9,B6:D6,D1:D3,E4)", 31.0}, // the text and the other subtotal are left out
+        {"E4", "=SUBTOTAL(9,D1:D2)", 25.0},
+        {"E5", "=SUM(D5)+D1/2-(1+2*3)", 59.97 + 12.5 - 7},
+        {"E6", "=-D1*1E+2/4", -625.0},
+        {"E7", "=D1/C2/0", "#DIV/0!"},
+        {"E8", "=B6", "Сумма"},                     // a reference to a text shows the text
+        {"E9", "=F1", 0.0},                         // and to an empty cell 0
+        {"E10", "=AD10", 0.0},                      // a circle: the value the cell holds
+        {"E11", "=TODAY()", 0.0},                   // another function: likewise
+        {"E12", "=Прочее!A1*2", 0.0},               // another sheet: likewise
+    };
+    for (const auto& c : cases)
+        ws.range(QString::fromLatin1(c.cell)).setFormula(QString::fromUtf8(c.formula));
+    book.saveAs(path);
+
+    const QJsonObject sheet = readWithOpenpyxl(path).value(QStringLiteral("sheets")).toArray().first().toObject();
+    EXPECT_EQ(cell(sheet, "D1").value(QStringLiteral("cached")).toDouble(), 25);
+    EXPECT_EQ(cell(sheet, "D2").value(QStringLiteral("cached")).toDouble(), 0) << "an empty price is 0";
+    EXPECT_EQ(cell(sheet, "D4").value(QStringLiteral("cached")).toString(), QStringLiteral("#VALUE!"));
+    for (const auto& c : cases) {
+        const QJsonValue cached = cell(sheet, c.cell).value(QStringLiteral("cached"));
+        if (c.cached.typeId() == QMetaType::QString)
+            EXPECT_EQ(cached.toString(), c.cached.toString()) << c.cell << " " << c.formula;
+        else
+            EXPECT_NEAR(cached.toDouble(), c.cached.toDouble(), 1e-9) << c.cell << " " << c.formula;
+    }
+}
+
 TEST(Templates, RichTextRunsSurviveOpeningAndSaving)
 {
     Workbook book = Workbook::open(fixture(QStringLiteral("sample.xlsx")));

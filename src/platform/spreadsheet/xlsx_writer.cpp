@@ -1,5 +1,6 @@
 // Workbook::saveAs: the model written through libxlsxwriter.
 #include "platform/files/file_replace.h"
+#include "platform/spreadsheet/formula_values.h"
 #include "platform/spreadsheet/number_formats.h"
 #include "platform/spreadsheet/page_setup.h"
 #include "platform/spreadsheet/sheet_error.h"
@@ -275,6 +276,8 @@ private:
     void writeSheet(const Worksheet& sheet, int index)
     {
         const SheetStore& s = sheet.store();
+        FormulaValues formulas(s);
+        formulas_ = &formulas;
         const QByteArray name = s.name.toUtf8();
         lxw_worksheet* ws = workbook_add_worksheet(wb_, name.constData());
         if (!ws)
@@ -380,6 +383,7 @@ private:
                                     lxw_row_t(s.activeCell.row - 1), lxw_col_t(s.activeCell.column - 1));
         if (book_.indexOf(sheet) == activeIndex())
             worksheet_activate(ws);
+        formulas_ = nullptr;
         (void)index;
     }
 
@@ -418,13 +422,18 @@ private:
         const auto c = lxw_col_t(column - 1);
         lxw_format* f = format(cell.style);
         if (!cell.formula.isEmpty()) {
+            // The formula goes with its result, so that a reader that does
+            // not recalculate shows it; a formula of another form keeps the
+            // value the cell holds.
             const QByteArray formula = cell.formula.toUtf8();
-            if (cell.value.isText()) {
-                const QByteArray result = cellText(cell.value.textValue());
-                check(worksheet_write_formula_str(ws, r, c, formula.constData(), f, result.constData()), s, row,
+            const std::optional<CellValue> computed = formulas_ ? formulas_->of(row, column) : std::nullopt;
+            const CellValue& result = computed ? *computed : cell.value;
+            if (result.isText() || result.type() == CellType::Error) {
+                const QByteArray text = cellText(result.textValue());
+                check(worksheet_write_formula_str(ws, r, c, formula.constData(), f, text.constData()), s, row,
                       column);
             } else {
-                check(worksheet_write_formula_num(ws, r, c, formula.constData(), f, cell.value.toNumber()), s, row,
+                check(worksheet_write_formula_num(ws, r, c, formula.constData(), f, result.toNumber()), s, row,
                       column);
             }
             return;
@@ -503,6 +512,7 @@ private:
     const Workbook& book_;
     QString file_;
     lxw_workbook* wb_ = nullptr;
+    FormulaValues* formulas_ = nullptr; // of the sheet being written
     std::unordered_map<std::uint32_t, lxw_format*> formats_;
     std::vector<std::pair<Font, lxw_format*>> fontFormats_;
     std::string buffer_;
