@@ -132,6 +132,55 @@ TEST_F(CataloguePageTest, ChildrenAreReadWhenTheirNodeIsFirstExpanded)
     EXPECT_EQ(a->child(1)->childCount(), 0);
 }
 
+// The rows the tree shows: each node whose parents are all open, its name
+// indented by two blanks a level.
+QStringList shownRows(QTreeWidget* tree)
+{
+    QStringList out;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        int depth = 0;
+        bool shown = true;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent()) {
+            ++depth;
+            shown = shown && up->isExpanded();
+        }
+        if (shown)
+            out << QString(2 * depth, u' ') + (*it)->text(0);
+    }
+    return out;
+}
+
+TEST_F(CataloguePageTest, AfterASortOrADropTheOpenBranchesShowTheirGroups)
+{
+    putGroup(1, 0, 1, QStringLiteral("Овощи"), 1);
+    putGroup(2, 1, 1, QStringLiteral("Томаты"));
+    putGroup(3, 1, 2, QStringLiteral("Капуста"), 1);
+    putGroup(4, 3, 1, QStringLiteral("Белокочанная"));
+    putGroup(5, 0, 2, QStringLiteral("Фрукты"), 1);
+    putGroup(6, 5, 1, QStringLiteral("Яблоки"));
+    page().start();
+    GroupTreeView* tree = page().tree();
+    ASSERT_TRUE(tree->selectGroup(4));
+    ASSERT_TRUE(tree->selectGroup(2));
+
+    treeItem("Sort")->trigger();
+    EXPECT_EQ(shownRows(tree), (QStringList{"Овощи", "  Капуста", "    Белокочанная", "  Томаты", "Фрукты"}));
+    EXPECT_EQ(tree->selectedGroup(), 2);
+
+    // Before Томаты, out of a closed branch; then onto a group without
+    // children, as its first child.
+    EXPECT_TRUE(tree->DropGroup(6, tree->nodeOfCode(2), false));
+    EXPECT_EQ(shownRows(tree),
+              (QStringList{"Овощи", "  Капуста", "    Белокочанная", "  Яблоки", "  Томаты", "Фрукты"}));
+    EXPECT_EQ(tree->selectedGroup(), 6);
+    EXPECT_TRUE(tree->DropGroup(5, tree->nodeOfCode(2), true));
+    EXPECT_EQ(shownRows(tree),
+              (QStringList{"Овощи", "  Капуста", "    Белокочанная", "  Яблоки", "  Томаты", "    Фрукты"}));
+    // Onto its own subgroup: refused, the tree as it was.
+    EXPECT_FALSE(tree->DropGroup(1, tree->nodeOfCode(4), true));
+    EXPECT_EQ(shownRows(tree).size(), 6);
+}
+
 TEST_F(CataloguePageTest, AddingAGroupAndAGoodShowsThemAndTheTotals)
 {
     page().start();

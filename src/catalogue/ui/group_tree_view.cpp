@@ -441,6 +441,9 @@ void GroupTreeView::reload(qint64 selectCode)
     for (QTreeWidgetItemIterator it(this); *it; ++it)
         if ((*it)->isExpanded())
             expanded.insert(codeOf(*it));
+    // The selected group is the same one afterwards: the rebuild tells no
+    // one of its passing nodes. With the view's signals held, expanding a
+    // node reads nothing, so the children are read here.
     const QSignalBlocker quiet(this);
     clear();
     try {
@@ -449,13 +452,23 @@ void GroupTreeView::reload(qint64 selectCode)
         report(e.message());
         return;
     }
-    // Expanding reads the children, whose expanded ones come after them.
-    for (QTreeWidgetItemIterator it(this); *it; ++it)
-        if (expanded.contains(codeOf(*it)))
-            (*it)->setExpanded(true);
+    expandAgain(nullptr, expanded);
     if (QTreeWidgetItem* node = nodeOfCode(selectCode)) {
         setCurrentItem(node);
         scrollToItem(node);
+    }
+}
+
+void GroupTreeView::expandAgain(QTreeWidgetItem* parent, const QSet<qint64>& expanded)
+{
+    const int count = parent ? parent->childCount() : topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem* node = parent ? parent->child(i) : topLevelItem(i);
+        if (!expanded.contains(codeOf(node)))
+            continue;
+        TreeView1Expanded(node);
+        node->setExpanded(true);
+        expandAgain(node, expanded);
     }
 }
 
@@ -533,24 +546,28 @@ void GroupTreeView::dragMoveEvent(QDragMoveEvent* event)
 
 void GroupTreeView::TreeView1DragDrop(QDropEvent* event)
 {
-    const qint64 moved = event->mimeData()->data(kGroupMime).toLongLong();
-    QTreeWidgetItem* target = itemAt(event->position().toPoint());
     const bool asChild = asChild_ || event->modifiers().testFlag(Qt::ShiftModifier);
     asChild_ = false;
+    DropGroup(event->mimeData()->data(kGroupMime).toLongLong(), itemAt(event->position().toPoint()), asChild);
+}
+
+bool GroupTreeView::DropGroup(qint64 moved, QTreeWidgetItem* target, bool asChild)
+{
     if (!target || moved <= 0)
-        return;
+        return false;
     bool done = false;
     try {
         done = moveGroup(priceDb_, moved, codeOf(target), asChild ? GroupDrop::AsFirstChild : GroupDrop::BeforeTarget);
     } catch (const db::DbError& e) {
         report(e.message());
-        return;
+        return false;
     }
     if (!done)
-        return;
+        return false;
     if (asChild)
         target->setExpanded(true);
     reload(moved);
+    return true;
 }
 
 void GroupTreeView::dropEvent(QDropEvent* event)

@@ -4,6 +4,7 @@
 #include "platform/files/message_sink.h"
 
 #include <QPoint>
+#include <QSet>
 #include <QTreeWidget>
 
 #include <functional>
@@ -84,6 +85,10 @@ public:
     // an empty name is refused with kEmptyGroupNameMessage (shown once the
     // editor has closed) and the node keeps its name. False when refused.
     bool TreeView1Change(QTreeWidgetItem* node, const QString& text);
+    // The end of a drag: the group `moved` goes before the target's group
+    // or, `asChild`, becomes its first child; the tree is read again with
+    // its expanded nodes open. False when the move is refused.
+    bool DropGroup(qint64 moved, QTreeWidgetItem* target, bool asChild);
 
 signals:
     // The selected group changed (0: none).
@@ -114,6 +119,7 @@ private:
     void fillChildren(QTreeWidgetItem* parent);
     // Reads the tree again, expanding what was expanded, and selects a group.
     void reload(qint64 selectCode);
+    void expandAgain(QTreeWidgetItem* parent, const QSet<qint64>& expanded);
     void runGroupCommand(const std::function<void(const GroupCommandHooks&, qint64)>& command);
     void report(const QString& text) const;
     void reportLater(const QString& text);
