@@ -5,6 +5,7 @@
 // and the rest in the remainder; the queue stopping before anything loads.
 #include "catalogue/loading/form_data_load.h"
 #include "catalogue/loading/form_load.h"
+#include "catalogue/loading/form_postav_del.h"
 #include "catalogue/matching/combined_price_page.h"
 #include "catalogue/matching/form_auto_krit.h"
 #include "catalogue/matching/form_auto_krit_post.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 using namespace velmora;
@@ -191,6 +193,70 @@ TEST_F(OlderLoadingWidgetsTest, AQueueWithAMissingWorkbookLoadsNothingAndKeepsIt
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).startsWith(QStringLiteral("Курс должен быть больше нуля!")));
     EXPECT_EQ(rows("SELECT count(*) FROM price_all"), QStringList{QStringLiteral("0")});
+}
+
+// Enter presses no button of the matching windows: in "Соответствия" it
+// goes from a good into its proposals and ticks or unticks one there, and
+// nothing is accepted, run, loaded or deleted.
+TEST_F(OlderLoadingWidgetsTest, EnterInTheMatchingWindowsPressesNoButton)
+{
+    addItem(QStringLiteral("Мышь белая"), kSupplier);
+    addItem(QStringLiteral("Мышь чёрная"), QStringLiteral("Второй"));
+    priceDb.exec(QStringLiteral("INSERT INTO postavshik (Postavshik, Path) VALUES ('ООО Поставка', '')"));
+    RunCriteriaMatching(priceDb, MatchingRun{});
+    const auto tables = [this] {
+        return rows("SELECT count(*) FROM Sootv_All") + rows("SELECT count(*) FROM price_all") +
+               rows("SELECT count(*) FROM sootv") + rows("SELECT count(*) FROM svod") +
+               rows("SELECT count(*) FROM postavshik");
+    };
+    const QStringList before = tables();
+    ASSERT_EQ(before, (QStringList{"2", "2", "0", "0", "1"}));
+
+    Form_AutoKrit review(priceDb, yes(), tell());
+    review.show();
+    ASSERT_EQ(review.goods()->rowCount(), 1);
+    QTest::keyClick(review.goods(), Qt::Key_Return);
+    ASSERT_EQ(review.proposals()->rowCount(), 2) << "the good's proposals are still there";
+    EXPECT_EQ(review.proposals()->currentRow(), 0);
+    QTest::keyClick(review.proposals(), Qt::Key_Return);
+    EXPECT_EQ(review.proposals()->item(0, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(rows("SELECT count(*) FROM Sootv_All WHERE Check_sootv = 'true'"), QStringList{"1"});
+    // The tick sends the focus to the accept button: Enter there, or
+    // anywhere in the window, accepts nothing.
+    QTest::keyClick(findControl<QPushButton>(&review, "Button_AddSootv"), Qt::Key_Return);
+    QTest::keyClick(&review, Qt::Key_Enter);
+    ASSERT_EQ(tables(), before);
+    ASSERT_EQ(review.proposals()->rowCount(), 2);
+    QTest::keyClick(review.proposals(), Qt::Key_Return);
+    EXPECT_EQ(review.proposals()->item(0, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(tables(), before);
+    EXPECT_TRUE(questions.isEmpty());
+    review.close();
+
+    Form_AutoKritPost run(priceDb, yes(), MatchingWait{});
+    run.show();
+    QTest::keyClick(run.suppliers(), Qt::Key_Return);
+    EXPECT_TRUE(run.isVisible()) << "no run was started";
+    run.close();
+
+    Form_DataLoad load(priceDb, *settings, Form_DataLoad::Hooks{tell(), nullptr, nullptr});
+    load.show();
+    choose(findControl<QComboBox>(&load, "ComboBox_Postav"), kSupplier);
+    QTest::keyClick(findControl<QListWidget>(&load, "ListBox_PostSelect"), Qt::Key_Return);
+    QTest::keyClick(findControl<QComboBox>(&load, "ComboBox_Kurs"), Qt::Key_Return);
+    EXPECT_EQ(load.queue().size(), 1);
+    load.close();
+
+    Form_PostavDel del(priceDb, yes(), tell());
+    del.setMode(QStringLiteral("DEL"));
+    del.show();
+    choose(findControl<QComboBox>(&del, "ComboBox_PostavDel"), kSupplier);
+    QTest::keyClick(findControl<QComboBox>(&del, "ComboBox_PostavDel"), Qt::Key_Return);
+    EXPECT_TRUE(del.isVisible());
+    del.close();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(tables(), before);
 }
 
 // "Определения соответствий" lists the suppliers whose items wait in the

@@ -1,5 +1,6 @@
 #include "form_data_load.h"
 
+#include "catalogue/ui/window_controls.h"
 #include "platform/db/day_numbers.h"
 
 #include <QCheckBox>
@@ -25,33 +26,6 @@ const char* const kResultNames[5] = {"Label_AllLoad", "Label_Musor", "Label_Svod
 const char* const kResultCaptions[5] = {"Всего загружено записей", "Удалено в мусорый бак",
                                         "Перемещено в сводный прайс лист", "Добавлено в таблицу Остаток",
                                         "Найдено товаров по критериям"};
-
-// The window's bar as the load's progress; it repaints about a hundred
-// times over a stretch, since the load blocks the event loop.
-class BarProgress : public Progress {
-public:
-    explicit BarProgress(QProgressBar* bar) : bar_(bar) {}
-    void start(const QString&, int steps) override
-    {
-        bar_->setRange(0, std::max(steps, 1));
-        bar_->setValue(0);
-        painted_ = 0;
-        bar_->repaint();
-    }
-    void step(int count) override
-    {
-        const int value = std::min(bar_->value() + count, bar_->maximum());
-        bar_->setValue(value);
-        if (value - painted_ >= std::max(1, bar_->maximum() / 100)) {
-            painted_ = value;
-            bar_->repaint();
-        }
-    }
-
-private:
-    QProgressBar* bar_;
-    int painted_ = 0;
-};
 
 } // namespace
 
@@ -129,6 +103,9 @@ Form_DataLoad::Form_DataLoad(db::Connection& priceDb, SettingsStore& settings, H
     layout->addWidget(bar_);
     layout->addLayout(buttons);
     resize(480, 560);
+    // Loading replaces a supplier's items and "Удалить из списка" drops an
+    // entry: Enter in the fields presses neither.
+    noDefaultButton(this);
 
     connect(suppliers_, &QComboBox::activated, this, &Form_DataLoad::ComboBox_PostavChange);
     connect(date_, &QDateEdit::dateChanged, this, [this] { storeDateAndRate(); });

@@ -38,6 +38,9 @@ void Form_PostavDel::setMode(const QString& mode)
     prompt_->setText(deleting ? QStringLiteral("Укажите удаляемого поставщика")
                               : QStringLiteral("Укажите старое и новое имя поставщика"));
     button_->setText(deleting ? QStringLiteral("Удалить поставщика !") : QStringLiteral("Переименовать !"));
+    // Enter in the new name renames; deleting takes a press of the button.
+    button_->setAutoDefault(!deleting);
+    button_->setDefault(!deleting);
     newName_->setVisible(!deleting);
 }
 

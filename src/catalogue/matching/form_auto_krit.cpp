@@ -4,13 +4,18 @@
 #include "correspondence.h"
 #include "item_lists.h"
 
+#include "catalogue/ui/window_controls.h"
+
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora::catalogue {
 namespace {
@@ -61,6 +66,13 @@ Form_AutoKrit::Form_AutoKrit(db::Connection& priceDb, Question ask, MessageSink 
     layout->addLayout(counts);
     resize(800, 600);
 
+    // Accepting deletes the good's other proposals: Enter never reaches the
+    // button. In the goods it goes into the good's proposals, in the
+    // proposals it ticks or unticks the current one.
+    noDefaultButton(this);
+    goods_->installEventFilter(this);
+    proposals_->installEventFilter(this);
+
     connect(goods_, &QTableWidget::currentCellChanged, this, [this] { showProposals(); });
     connect(proposals_, &QTableWidget::cellChanged, this, &Form_AutoKrit::onTicked);
     connect(add_, &QPushButton::clicked, this, &Form_AutoKrit::Button_AddSootvClick);
@@ -77,6 +89,24 @@ void Form_AutoKrit::prepare()
     MarkSupplierForMatching(priceDb_, allSuppliersEntry(), QStringLiteral("false"));
     prepareReview(priceDb_);
     readGoods(0);
+}
+
+bool Form_AutoKrit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || (watched != goods_ && watched != proposals_))
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QDialog::eventFilter(watched, event);
+    if (watched == goods_) {
+        if (proposals_->rowCount() > 0) {
+            proposals_->setFocus();
+            proposals_->setCurrentCell(std::max(proposals_->currentRow(), 0), 0);
+        }
+    } else if (QTableWidgetItem* tick = proposals_->item(proposals_->currentRow(), 0)) {
+        tick->setCheckState(tick->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+    return true;
 }
 
 qint64 Form_AutoKrit::currentGood() const

@@ -3,6 +3,7 @@
 #include "item_lists.h"
 
 #include "catalogue/loading/supplier_setup.h"
+#include "catalogue/ui/window_controls.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -53,6 +54,8 @@ Form_AutoKritPost::Form_AutoKritPost(db::Connection& priceDb, Question ask, Matc
     layout->addWidget(noSuppliers_);
     layout->addWidget(run_);
     resize(420, 420);
+    // A run replaces the proposals: only a press of its button starts one.
+    noDefaultButton(this);
     connect(run_, &QPushButton::clicked, this, &Form_AutoKritPost::Button_AutoKritRunClick);
 }
 

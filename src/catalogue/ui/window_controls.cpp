@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -14,6 +15,14 @@ const QString kWorkbookFilter = QStringLiteral("Файлы Excel (*.xls *.xlsx);
 void selectItem(QComboBox* list, int index)
 {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : 0);
+}
+
+void noDefaultButton(QWidget* window)
+{
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 }
 
 void BarProgress::start(const QString& text, int steps)

@@ -26,6 +26,12 @@ Widget* named(Widget* widget, const char* name)
 // Selects the index when the list has it, else the first item.
 void selectItem(QComboBox* list, int index);
 
+// Enter in a window's fields and grids presses none of its buttons: no
+// button is the default (a dialog makes its first button the default, and
+// a button the default while it has the focus). Buttons made later are
+// not covered.
+void noDefaultButton(QWidget* window);
+
 // The file dialog's filter for workbooks.
 extern const QString kWorkbookFilter;
 
