@@ -15,10 +15,32 @@ const QString kNewTovarClearQuestion = QStringLiteral("Очистить табл
 namespace {
 
 // The tables emptied with the catalogue: every one that refers to goods
-// codes or group codes, as the catalogue import empties them.
-const char* const kTablesOfGoodsCodes[] = {"price_main", "Tovar_tree", "Price_Tovar_Info", "krit",
-                                           "kritiskl",   "sootv",      "svod",             "Sootv_All",
-                                           "musor",      "price_all",  "MinPrice_Group",   "MinPrice_Nacen"};
+// codes or group codes. The general markup thresholds (group 0) are no
+// group's.
+struct ClearedTable {
+    const char* table;
+    const char* holds;
+    const char* rows;
+};
+const ClearedTable kTablesOfGoodsCodes[] = {
+    {"Price_main", "товары", "1"},
+    {"Tovar_tree", "группы", "1"},
+    {"Price_Tovar_Info", "описания товаров для экспорта", "1"},
+    {"krit", "критерии товаров", "1"},
+    {"kritiskl", "исключения товаров", "1"},
+    {"sootv", "таблица соответствия", "1"},
+    {"svod", "сводный прайс-лист", "1"},
+    {"Sootv_All", "найденные соответствия", "1"},
+    {"MinPrice_Group", "поставщики групп для пересчета цен", "1"},
+    {"MinPrice_Nacen", "пороги наценки групп", "Kategor <> 0"},
+};
+
+qint64 rowsToClear(db::Connection& priceDb, const ClearedTable& t)
+{
+    return priceDb.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2")
+                              .arg(QLatin1String(t.table), QLatin1String(t.rows)))
+        .toLongLong();
+}
 
 QList<qint64> integerColumn(db::Connection& priceDb, const QString& sql)
 {
@@ -94,8 +116,8 @@ NewTovarResult buildCatalogueFromNewTovar(db::Connection& priceDb, bool clearFir
         return result;
 
     if (clearFirst)
-        for (const char* table : kTablesOfGoodsCodes)
-            priceDb.exec(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(table)));
+        for (const ClearedTable& t : kTablesOfGoodsCodes)
+            priceDb.exec(QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(QLatin1String(t.table), QLatin1String(t.rows)));
 
     GroupMaker maker(priceDb.scalar(QStringLiteral("SELECT ifnull(max(Code), 0) + 1 FROM Tovar_tree")).toLongLong(),
                      priceDb.scalar(QStringLiteral("SELECT ifnull(max(Pos), 0) + 1 FROM Tovar_tree WHERE Parent = 0"))
@@ -115,9 +137,8 @@ NewTovarResult buildCatalogueFromNewTovar(db::Connection& priceDb, bool clearFir
         QStringList path;
         for (int level = 1; level <= 5; ++level) {
             const QString name = rows.text(level);
-            if (name.trimmed().isEmpty())
-                break;
-            path << name;
+            if (!name.trimmed().isEmpty())
+                path << name;
         }
         const qint64 group = maker.groupOf(path);
         const qint64 id = rows.integer(0);
@@ -140,6 +161,21 @@ NewTovarResult buildCatalogueFromNewTovar(db::Connection& priceDb, bool clearFir
     result.groups = int(maker.groups().size());
     tx.commit();
     return result;
+}
+
+QString newTovarClearQuestion(db::Connection& priceDb)
+{
+    QString question = kNewTovarClearQuestion + QStringLiteral("\r\rБудут очищены:");
+    for (const ClearedTable& t : kTablesOfGoodsCodes)
+        question += QStringLiteral("\r    %1 (%2) - %3")
+                        .arg(QString::fromUtf8(t.holds), QLatin1String(t.table))
+                        .arg(rowsToClear(priceDb, t));
+    const qint64 remainder = priceDb.scalar(QStringLiteral("SELECT count(*) FROM price_all")).toLongLong();
+    const qint64 trash = priceDb.scalar(QStringLiteral("SELECT count(*) FROM musor")).toLongLong();
+    return question + QStringLiteral("\r\rТовары поставщиков остаются: в остатке (price_all) - %1, в мусорном баке "
+                                     "(musor) - %2.")
+                          .arg(remainder)
+                          .arg(trash);
 }
 
 QString newTovarRefusalMessage(const NewTovarResult& result)

@@ -5,6 +5,7 @@
 
 #include "catalogue/goods_list.h"
 #include "catalogue/group_tree.h"
+#include "catalogue/new_tovar_import.h"
 #include "catalogue/ui/catalogue_goods_panel.h"
 #include "catalogue/ui/catalogue_page.h"
 #include "catalogue/ui/form_artikul.h"
@@ -179,6 +180,59 @@ TEST_F(CataloguePageTest, AfterASortOrADropTheOpenBranchesShowTheirGroups)
     // Onto its own subgroup: refused, the tree as it was.
     EXPECT_FALSE(tree->DropGroup(1, tree->nodeOfCode(4), true));
     EXPECT_EQ(shownRows(tree).size(), 6);
+}
+
+// "Создать каталог из New_tovar" over a catalogue with matching work: the
+// second question names what goes, with counts; the supplier items waiting
+// in the remainder and lying in the trash stay, row for row.
+TEST_F(CataloguePageTest, BuildingFromNewTovarNamesWhatItEmptiesAndKeepsTheSupplierItems)
+{
+    putGroup(1, 0, 1, QStringLiteral("Старая"));
+    putGood(1, 1, QStringLiteral("старый"));
+    putGood(2, 1, QStringLiteral("второй"));
+    priceDb.exec(QStringLiteral("INSERT INTO krit (Code_krit, Krit_1) VALUES (1, 'ст');"
+                        "INSERT INTO sootv (Code, Tovar, Postavshik) VALUES (1, 'Мышь А', 'А'), (2, 'Мышь Б', 'Б');"
+                        "INSERT INTO svod (Tovar, Price, Postavshik, Code_sootv) VALUES ('Мышь А', 10, 'А', 1);"
+                        "INSERT INTO Sootv_All (Code, Tovar, Number_ost) VALUES (2, 'Коврик', 1);"
+                        "INSERT INTO MinPrice_Nacen (Kategor) VALUES (0), (1);"
+                        "INSERT INTO price_all (Art, Tovar, Price, Postavshik, Check_sootv, Check_obrab)"
+                        " VALUES ('k', 'Коврик', 3, 'А', 'false', 'true'), ('c', 'Кабель', 4, 'Б', 'true', 'false'),"
+                        " ('l', 'Лампа', 5, 'Б', 'false', 'false');"
+                        "INSERT INTO musor (Art, Tovar, Price, Postavshik) VALUES ('b', 'Брак', 1, 'А'), ('d', 'Дубль', 2, 'Б');"
+                        "INSERT INTO New_tovar (id, kategoria, gr, art, name, price1) VALUES (10, '', 'Мыши', 'M-10', 'Мышь', 99)"));
+    const auto supplierSide = [this] {
+        return rows(QStringLiteral("SELECT * FROM price_all ORDER BY Number")) +
+               rows(QStringLiteral("SELECT * FROM musor ORDER BY rowid"));
+    };
+    const QStringList before = supplierSide();
+    page().start();
+    page().N25Click();
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_EQ(questions.at(0), kNewTovarContinueQuestion);
+    EXPECT_EQ(questions.at(1), QStringLiteral("Очистить таблицы Price_main и Tovar_tree?\r\r"
+                                              "Будут очищены:\r"
+                                              "    товары (Price_main) - 2\r"
+                                              "    группы (Tovar_tree) - 1\r"
+                                              "    описания товаров для экспорта (Price_Tovar_Info) - 0\r"
+                                              "    критерии товаров (krit) - 1\r"
+                                              "    исключения товаров (kritiskl) - 0\r"
+                                              "    таблица соответствия (sootv) - 2\r"
+                                              "    сводный прайс-лист (svod) - 1\r"
+                                              "    найденные соответствия (Sootv_All) - 1\r"
+                                              "    поставщики групп для пересчета цен (MinPrice_Group) - 0\r"
+                                              "    пороги наценки групп (MinPrice_Nacen) - 1\r\r"
+                                              "Товары поставщиков остаются: в остатке (price_all) - 3, в мусорном баке "
+                                              "(musor) - 2."));
+    EXPECT_EQ(supplierSide(), before);
+    // The row with only a gr: a category of that name, with its good.
+    EXPECT_EQ(rows(QStringLiteral("SELECT Parent, Comment FROM Tovar_tree")), QStringList{"0|Мыши"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.Code, t.Comment FROM price_main g JOIN Tovar_tree t ON t.Code = g.Kategor")),
+              QStringList{"10|Мыши"});
+    ASSERT_EQ(page().tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(page().tree()->topLevelItem(0)->text(0), QStringLiteral("Мыши"));
+    for (const char* table : {"krit", "sootv", "svod", "Sootv_All"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+    EXPECT_EQ(rows(QStringLiteral("SELECT Kategor FROM MinPrice_Nacen")), QStringList{"0"});
 }
 
 TEST_F(CataloguePageTest, AddingAGroupAndAGoodShowsThemAndTheTotals)

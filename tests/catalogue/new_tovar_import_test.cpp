@@ -41,42 +41,60 @@ TEST_F(NewTovarTest, GoodsAreFiledUnderTheGroupsOfTheirOwnPath)
     stage(3, {"К", "Г", "П2"}, "трекбол");
     // A changed group with a subgroup of a name seen before gets its own.
     stage(4, {"К", "Г2", "П1"}, "коврик");
-    // A path cut at its first empty name.
+    // Empty names are left out of a path: a subgroup without its group goes
+    // under the category, a group without its category is a category.
     stage(5, {"К", "", "П9"}, "кабель");
     stage(6, {"Вторая"}, "лампа");
+    stage(7, {"", "Без категории"}, "сумка");
+    stage(8, {}, "без групп");
     const NewTovarResult result = buildCatalogueFromNewTovar(priceDb, true);
     EXPECT_TRUE(result.refusedIds.isEmpty());
-    EXPECT_EQ(result.groups, 7);
-    EXPECT_EQ(result.goods, 6);
-    EXPECT_EQ(tree(), (QStringList{"К<:1:1", "Г<К:1:1", "П1<Г:1:0", "П2<Г:2:0", "Г2<К:2:1", "П1<Г2:1:0", "Вторая<:2:0"}));
-    EXPECT_EQ(goods(), (QStringList{"1 мышь@П1", "2 клавиатура@П2", "3 трекбол@П2", "4 коврик@П1", "5 кабель@К",
-                                    "6 лампа@Вторая"}));
+    EXPECT_EQ(result.groups, 9);
+    EXPECT_EQ(result.goods, 8);
+    EXPECT_EQ(tree(), (QStringList{"К<:1:1", "Г<К:1:1", "П1<Г:1:0", "П2<Г:2:0", "Г2<К:2:1", "П1<Г2:1:0", "П9<К:3:0",
+                                   "Вторая<:2:0", "Без категории<:3:0"}));
+    EXPECT_EQ(goods(), (QStringList{"1 мышь@П1", "2 клавиатура@П2", "3 трекбол@П2", "4 коврик@П1", "5 кабель@П9",
+                                    "6 лампа@Вторая", "7 сумка@Без категории", "8 без групп@0"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT Art, PriceBase, Price_1, Nacen FROM price_main WHERE Code = 1")),
               QStringList{"A1|10|10|0"});
     EXPECT_EQ(rows(QStringLiteral("SELECT Picture, Nacen, Garant FROM Tovar_tree GROUP BY 1, 2, 3")), QStringList{"5|0|"});
     // Every good has its (empty) export details.
     EXPECT_EQ(rows(QStringLiteral("SELECT Code || Art || URL || pictures || Comment FROM Price_Tovar_Info ORDER BY Code")),
-              (QStringList{"1A1", "2A2", "3A3", "4A4", "5A5", "6A6"}));
+              (QStringList{"1A1", "2A2", "3A3", "4A4", "5A5", "6A6", "7A7", "8A8"}));
 }
 
-TEST_F(NewTovarTest, ClearingEmptiesEveryTableThatRefersToGoodsCodes)
+TEST_F(NewTovarTest, ClearingEmptiesWhatRefersToGoodsAndKeepsTheSupplierItems)
 {
     putGroup(1, 0, 1, QStringLiteral("Старая"));
     putGood(1, 1, QStringLiteral("старый"));
     const char* referring[] = {"INSERT INTO krit (Code_krit) VALUES (1)", "INSERT INTO kritiskl (Code_KritIskl) VALUES (1)",
                                "INSERT INTO sootv (Code) VALUES (1)",     "INSERT INTO svod (Code_sootv) VALUES (1)",
                                "INSERT INTO Sootv_All (Code) VALUES (1)", "INSERT INTO MinPrice_Group (Kategor) VALUES (1)",
-                               "INSERT INTO MinPrice_Nacen (Kategor) VALUES (1)", "INSERT INTO Price_Tovar_Info (Code) VALUES (1)"};
+                               "INSERT INTO MinPrice_Nacen (Kategor, Nacen1) VALUES (1, 5), (0, 7)",
+                               "INSERT INTO Price_Tovar_Info (Code) VALUES (1)"};
     for (const char* sql : referring)
         exec(QString::fromUtf8(sql));
     exec(QStringLiteral("INSERT INTO postavshik (Postavshik) VALUES ('А')"));
+    // The supplier side: waiting items (one ticked) and the trash.
+    exec(QStringLiteral("INSERT INTO price_all (Art, Tovar, Price, Pricemax, Postavshik, Check_sootv, Check_obrab, Dates,"
+                        " Garant, Sklad) VALUES ('a1', 'Мышь', 10, 12, 'А', 'true', 'true', 45000, '12', 'есть'),"
+                        " ('a2', 'Кабель', 5, 6, 'Б', 'false', 'false', 45001, '', '')"));
+    exec(QStringLiteral("INSERT INTO musor (Art, Tovar, Price, Postavshik, Check_sootv, Dates)"
+                        " VALUES ('m1', 'Коробка', 1, 'А', 'false', 45000)"));
+    const auto supplierSide = [this] {
+        return rows(QStringLiteral("SELECT * FROM price_all ORDER BY Number")) +
+               rows(QStringLiteral("SELECT * FROM musor ORDER BY rowid"));
+    };
+    const QStringList before = supplierSide();
     stage(1, {"Новая"}, "новый");
     buildCatalogueFromNewTovar(priceDb, true);
     EXPECT_EQ(goods(), QStringList{"1 новый@Новая"});
-    for (const char* table : {"krit", "kritiskl", "sootv", "svod", "Sootv_All", "MinPrice_Group", "MinPrice_Nacen"})
+    for (const char* table : {"krit", "kritiskl", "sootv", "svod", "Sootv_All", "MinPrice_Group"})
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+    EXPECT_EQ(rows(QStringLiteral("SELECT Kategor, Nacen1 FROM MinPrice_Nacen")), QStringList{"0|7"});
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Price_Tovar_Info")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM postavshik")), 1);
+    EXPECT_EQ(supplierSide(), before);
 }
 
 TEST_F(NewTovarTest, AddingRefusesIdsThatAreTakenOrRepeatedAndChangesNothing)

@@ -288,9 +288,9 @@ void CataloguePage::N25Click()
     emit statusTextChanged(0, QString());
     if (!ask(kNewTovarContinueQuestion))
         return;
-    const bool clearFirst = ask(kNewTovarClearQuestion);
     NewTovarResult result;
     try {
+        const bool clearFirst = ask(newTovarClearQuestion(priceDb_));
         result = buildCatalogueFromNewTovar(priceDb_, clearFirst);
     } catch (const db::DbError& e) {
         report(e.message());
