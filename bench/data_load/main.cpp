@@ -305,7 +305,7 @@ int main(int argc, char** argv)
                 kItems, kSuppliers + 1, kCorrespondences, kTrash, kRows, timer.elapsed() / 1000.0);
 
     db::Connection db(path);
-    LoadQueueEntry entry{kSupplier, db::dayNumber(QDate::currentDate()), 1, std::nullopt};
+    LoadQueueEntry entry{kSupplier, db::dayNumber(QDate::currentDate()), 1};
     timer.restart();
     const EntryLoad load = loadQueueEntry(db, entry, {}, false, {});
     const double loadMs = msSince(timer);

@@ -20,6 +20,7 @@
 #include "catalogue/ui/catalogue_page.h"
 #include "output/window_support.h"
 #include "platform/spreadsheet/handover.h"
+#include "suppliers/currency/currency_panel.h"
 
 #include <QAction>
 #include <QLabel>
@@ -160,6 +161,7 @@ void wireMatching(MainWiring& wiring)
         output::ProgressBarProgress progress(bar);
         runHook(form.hooks().RecalcAllMinPrices, &progress);
     };
+    loadHooks.rates = [&wiring] { return wiring.currency ? wiring.currency->currencyTable() : CurrencyTable{}; };
     loadHooks.openWorkbook = [&wiring](const QString& path) {
         if (!sheet::openInDesktop(path))
             wiring.showStatus(path);

@@ -265,7 +265,10 @@ QList<TableDef> makePriceTables()
                         {"Art_obrab", text(5)},
                         {"Obrab", text(5)},
                         {"Dates", integer()},
-                        {"Obrab_Def", text(5)}},
+                        {"Obrab_Def", text(5)},
+                        // The currency of the supplier's prices (a currency
+                        // index); empty: the shop's own.
+                        {"Valuta", integer()}},
                        {{"Postav", {"Postavshik"}}}};
     tables << TableDef{"Price_Sklad", {{"ID", counter()}, {"Sklad", text(5)}, {"Text", text(50)}}};
 

@@ -187,6 +187,12 @@ void UpgradeSchema(db::Connection& priceDb, db::Connection& orderDb, bool brendP
             c.exec(QStringLiteral("ALTER TABLE \"AllZakazFull\" ADD COLUMN \"TovarNumber\" ") + column::integer());
         });
     ensureTable(order, orderTable(QStringLiteral("SelectTempPostav")));
+    // The older loading windows' suppliers from before their prices had a
+    // currency are in the shop's own.
+    if (price.hasTable(QStringLiteral("postavshik")) && !price.hasColumn(QStringLiteral("postavshik"), QStringLiteral("Valuta")))
+        price.change(QStringLiteral("столбец postavshik.Valuta"), [](db::Connection& c) {
+            c.exec(QStringLiteral("ALTER TABLE \"postavshik\" ADD COLUMN \"Valuta\" ") + column::integer());
+        });
 
     order.commit();
     price.commit();

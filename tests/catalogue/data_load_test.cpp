@@ -38,8 +38,11 @@ TEST(LoadRow, ParsedAsTheLoaderReadsIt)
         {"a price that is no number", {{"A1", "Болт", "abc", 12.0}}, 1, {}, false, 0, 0, ""},
         {"no name", {{"A1", QVariant(), 10.0, 12.0}}, 1, {}, false, 0, 0, ""},
         {"no price", {{"A1", "Болт", QVariant(), 12.0}}, 1, {}, false, 0, 0, ""},
-        {"rate 3, three decimals", {{"A1", "Болт", 10.0, 20.0}}, 3, {}, true, 3.333, 6.667, "A1"},
-        {"rate 3, RoundingPostav at 2", {{"A1", "Болт", 10.0, 20.0}}, 3, {true, 2}, true, 3.33, 6.67, "A1"},
+        // With a rate the prices are multiplied: 10 x 0,3333 = 3.333, 20 x 0,3333 = 6.666.
+        {"rate 0,3333, three decimals", {{"A1", "Болт", 10.0, 20.0}}, 0.3333, {}, true, 3.333, 6.666, "A1"},
+        {"rate 0,3333, RoundingPostav at 2", {{"A1", "Болт", 10.0, 20.0}}, 0.3333, {true, 2}, true, 3.33, 6.67, "A1"},
+        // 12,34 USD x 92,4 = 1140.216; 1,2345 x 92,4 = 114.0678 -> 114.068.
+        {"USD at 92,4", {{"A1", "Болт", "12,34", 1.2345}}, 92.4, {}, true, 1140.216, 114.068, "A1"},
         {"no rate, RoundingPostav at 1", {{"A1", "Болт", 10.26, 20.0}}, 1, {true, 1}, true, 10.3, 20, "A1"},
         {"a 40-character article", {{art40, "Болт", 10.0, 12.0}}, 1, {}, true, 10, 12, QString(30, u'A')},
         {"a numeric article", {{12345.0, "Болт", 10.0, 12.0}}, 1, {}, true, 10, 12, "12345"},
@@ -77,9 +80,9 @@ TEST(RateBox, KeysAndTexts)
         RateKey result;
     };
     const Case cases[] = {
-        {"", 0, u',', RateKey::Refuse},     {"1", 1, u'.', RateKey::AsComma}, {"1,5", 3, u',', RateKey::Refuse},
-        {"1,234", 5, u'7', RateKey::Refuse}, {"1,23", 4, u'4', RateKey::Pass},  {"1,234", 0, u'9', RateKey::Pass},
-        {"15", 0, u',', RateKey::Refuse},   {"15", 2, u'\b', RateKey::Pass},  {"15", 2, u'a', RateKey::Refuse},
+        {"", 0, u',', RateKey::Refuse},      {"1", 1, u'.', RateKey::AsComma}, {"1,5", 3, u',', RateKey::Refuse},
+        {"1,2345", 6, u'7', RateKey::Refuse}, {"1,234", 5, u'4', RateKey::Pass}, {"1,2345", 0, u'9', RateKey::Pass},
+        {"15", 0, u',', RateKey::Refuse},    {"15", 2, u'\b', RateKey::Pass},  {"15", 2, u'a', RateKey::Refuse},
     };
     for (const Case& c : cases)
         EXPECT_EQ(filterLoadRateKey(QString::fromUtf8(c.text), c.caret, c.key), c.result)
@@ -101,7 +104,7 @@ protected:
         writeXls(path, {{QStringLiteral("Лист1"), rows}});
         return path;
     }
-    void setUpSupplier(const QString& path, bool byArticle = false)
+    void setUpSupplier(const QString& path, bool byArticle = false, int currency = kShopCurrency)
     {
         SupplierSetup setup;
         setup.postavshik = kS;
@@ -110,11 +113,12 @@ protected:
         setup.columnTovar = 2;
         setup.columnPrice = 3;
         setup.artObrab = byArticle;
+        setup.currency = currency;
         ASSERT_EQ(saveSupplierSetup(priceDb, setup, QDate(2024, 1, 1)), QString());
     }
     EntryLoad load(double rate = 1, bool withCriteria = false)
     {
-        LoadQueueEntry entry{kS, 45500, rate, std::nullopt};
+        LoadQueueEntry entry{kS, 45500, rate};
         return loadQueueEntry(priceDb, entry, {}, withCriteria, {});
     }
     // S's trash row X, correspondence (7, Y) with its old combined-price row,
@@ -157,6 +161,67 @@ TEST_F(DataLoadTest, TheListGoesToTheTrashTheCombinedPriceAndTheRemainder)
               QStringList({QStringLiteral("чужой|Другой"), QStringLiteral("Z|Поставщик С")}));
     EXPECT_EQ(rows("SELECT Dates FROM postavshik"), QStringList{"45500"});
     EXPECT_EQ(rows("SELECT count(*) FROM price_one"), QStringList{"1"});
+}
+
+// Rates as the central bank gives them: roubles for one unit.
+CurrencyTable centralBankRates(int display)
+{
+    CurrencyTable rates;
+    rates.rates = {92.4, 100.1, 1, 28.5, 2.3};
+    rates.displayIndex = display;
+    return rates;
+}
+
+// A supplier whose prices are in dollars: its entry takes the table's rate
+// of the dollar, and its prices reach the trash, the combined price and the
+// remainder in the shop's roubles.
+TEST_F(DataLoadTest, ADollarSuppliersPricesEnterInTheShopsCurrency)
+{
+    putOldData();
+    setUpSupplier(workbook({{"x-new", "X", 10.0}, {"y-new", "y", 19.99}, {"z", "Z", 5.5}}), false, CurrencyUSD);
+    const CurrencyTable rates = centralBankRates(CurrencyRUB);
+    const LoadQueueEntry entry = queueEntryFor(*readSupplierSetup(priceDb, kS), 45500, rates);
+    EXPECT_DOUBLE_EQ(entry.rate, 92.4);
+    EXPECT_EQ(queueEntryText(entry), QStringLiteral("Поставщик С   [USD, курс 92,4]"));
+    EXPECT_EQ(rateUnitText(entry, rates), QStringLiteral("RUB за 1 USD"));
+    const EntryLoad result = loadQueueEntry(priceDb, entry, {}, false, {});
+    ASSERT_TRUE(result.loaded) << result.failure.toStdString();
+    // 10 x 92,4 = 924; 19,99 x 92,4 = 1847.076; 5,5 x 92,4 = 508.2.
+    EXPECT_EQ(rows("SELECT Price, Pricemax FROM musor WHERE Postavshik = 'Поставщик С'"), QStringList{"924.0|924.0"});
+    EXPECT_EQ(rows("SELECT Price, Pricemax, Code_sootv FROM svod WHERE Postavshik = 'Поставщик С'"),
+              QStringList{"1847.076|1847.076|7"});
+    EXPECT_EQ(rows("SELECT Price FROM price_all WHERE Postavshik = 'Поставщик С'"), QStringList{"508.2"});
+
+    // Other pairs of the supplier's and the shop's currency, one price each.
+    struct Case {
+        const char* what;
+        int supplier;
+        int display;
+        double price;
+        double stored;
+        QString unit;
+    };
+    const Case cases[] = {
+        // 1000 x 1 / 92,4 = 10.8225... -> 10.823.
+        {"roubles into dollars", CurrencyRUB, CurrencyUSD, 1000, 10.823, QStringLiteral("USD за 1 RUB")},
+        // 10 x 100,1 / 92,4 = 10.8333... -> 10.833.
+        {"euros into dollars", CurrencyEUR, CurrencyUSD, 10, 10.833, QStringLiteral("USD за 1 EUR")},
+        {"roubles into roubles", CurrencyRUB, CurrencyRUB, 10.26, 10.26, QString()},
+        {"the shop's own", kShopCurrency, CurrencyUSD, 10.26, 10.26, QString()},
+    };
+    SupplierSetup setup;
+    setup.postavshik = kOther;
+    setup.columnTovar = 1;
+    setup.columnPrice = 2;
+    for (const Case& c : cases) {
+        setup.currency = c.supplier;
+        const LoadQueueEntry other = queueEntryFor(setup, 45500, centralBankRates(c.display));
+        const std::optional<LoadedItem> item = parseLoadRow(makeBlock({{"Болт", c.price}}), 1, setup, other.rate, {});
+        ASSERT_TRUE(item) << c.what;
+        EXPECT_DOUBLE_EQ(item->price, c.stored) << c.what;
+        EXPECT_EQ(rateUnitText(other, centralBankRates(c.display)), c.unit) << c.what;
+        EXPECT_EQ(rateBoxText(other.rate) == QStringLiteral("Нет"), c.unit.isEmpty()) << c.what;
+    }
 }
 
 TEST_F(DataLoadTest, AWhollyMatchedListLeavesNothingInTheRemainder)
@@ -206,11 +271,11 @@ TEST_F(DataLoadTest, TheQueueIsCheckedBeforeAnythingLoads)
 {
     setUpSupplier(workbook({{"a", "b", 1.0}}));
     priceDb.exec(QStringLiteral("INSERT INTO postavshik (Postavshik, Path) VALUES ('Пропал', '/нет/такого.xls')"));
-    const LoadQueueEntry good{kS, 45500, 1, std::nullopt};
+    const LoadQueueEntry good{kS, 45500, 1};
     EXPECT_EQ(queueProblem(priceDb, {good}), QString());
-    EXPECT_EQ(queueProblem(priceDb, {good, {QStringLiteral("Пропал"), 45500, 1, std::nullopt}}),
+    EXPECT_EQ(queueProblem(priceDb, {good, {QStringLiteral("Пропал"), 45500, 1}}),
               QStringLiteral("Указанный файл не существует!"));
-    EXPECT_EQ(queueProblem(priceDb, {{kS, 45500, 0, std::nullopt}}), badRateMessage(kS));
+    EXPECT_EQ(queueProblem(priceDb, {{kS, 45500, 0}}), badRateMessage(kS));
 }
 
 TEST_F(DataLoadTest, CriteriaAfterTheLoadFindTheSuppliersItems)
@@ -252,15 +317,18 @@ TEST_F(DataLoadTest, SettingsAreCheckedThenStored)
         EXPECT_EQ(saveSupplierSetup(priceDb, setup, QDate(2024, 1, 1)), c.message) << c.what;
     }
     EXPECT_EQ(rows("SELECT Postavshik, Column_art, Column_Tovar, Column_Price, Column_Pricemax, Sheet, Art_obrab, "
-                   "Obrab, Dates, Obrab_Def FROM postavshik"),
-              QStringList{QStringLiteral("O'Neil|1|2|3|4|1|false|False|45292|True")});
+                   "Obrab, Dates, Obrab_Def, Valuta FROM postavshik"),
+              QStringList{QStringLiteral("O'Neil|1|2|3|4|1|false|False|45292|True|")});
     SupplierSetup update = *readSupplierSetup(priceDb, QStringLiteral("O'Neil"));
+    EXPECT_EQ(update.currency, kShopCurrency);
     update.columnArt = 0;
     update.artObrab = true;
     update.sheet = 0; // none chosen: the stored one stays
+    update.currency = CurrencyEUR;
     ASSERT_EQ(saveSupplierSetup(priceDb, update, QDate(2025, 1, 1)), QString());
-    EXPECT_EQ(rows("SELECT Column_art, Sheet, Art_obrab, Obrab, Dates FROM postavshik"),
-              QStringList{QStringLiteral("0|1|true|False|45292")});
+    EXPECT_EQ(rows("SELECT Column_art, Sheet, Art_obrab, Obrab, Dates, Valuta FROM postavshik"),
+              QStringList{QStringLiteral("0|1|true|False|45292|1")});
+    EXPECT_EQ(readSupplierSetup(priceDb, QStringLiteral("O'Neil"))->currency, CurrencyEUR);
 }
 
 class SupplierEditTest : public MatchingTest {

@@ -188,11 +188,72 @@ TEST_F(OlderLoadingWidgetsTest, AQueueWithAMissingWorkbookLoadsNothingAndKeepsIt
     QFile(dir.filePath(QStringLiteral("нет.xls"))).open(QIODevice::WriteOnly);
     load.RemoveEntryClick();
     choose(supplier, kSupplier);
-    findControl<QComboBox>(&load, "ComboBox_Kurs")->setEditText(QStringLiteral("0"));
+    QLineEdit* rate = findControl<QComboBox>(&load, "ComboBox_Kurs")->lineEdit();
+    rate->selectAll();
+    QTest::keyClicks(rate, QStringLiteral("0"));
     findControl<QPushButton>(&load, "Button_Zagruz")->click();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).startsWith(QStringLiteral("Курс должен быть больше нуля!")));
     EXPECT_EQ(rows("SELECT count(*) FROM price_all"), QStringList{QStringLiteral("0")});
+}
+
+// Each queue entry converts with its own rate: the table's for its
+// supplier's currency, or one typed while that entry is shown, whichever
+// way it was reached; the queue shows the rate of each.
+TEST_F(OlderLoadingWidgetsTest, EachQueueEntryConvertsWithItsOwnRate)
+{
+    for (const QString& name : {kSupplier, QStringLiteral("Второй")}) {
+        SupplierSetup s;
+        s.postavshik = name;
+        s.path = workbook;
+        s.columnTovar = 2;
+        s.columnPrice = 3;
+        s.currency = name == kSupplier ? CurrencyUSD : kShopCurrency;
+        ASSERT_EQ(saveSupplierSetup(priceDb, s, QDate::currentDate()), QString());
+    }
+    CurrencyTable rates;
+    rates.rates = {92.4, 100.1, 1, 28.5, 2.3};
+    rates.displayIndex = CurrencyRUB;
+    Form_DataLoad::Hooks hooks{tell(), nullptr, nullptr, [&rates] { return rates; }};
+    Form_DataLoad load(priceDb, *settings, hooks);
+    load.show();
+    auto* supplier = findControl<QComboBox>(&load, "ComboBox_Postav");
+    auto* rate = findControl<QComboBox>(&load, "ComboBox_Kurs");
+    auto* unit = findControl<QLabel>(&load, "Label_KursUnit");
+    auto* list = findControl<QListWidget>(&load, "ListBox_PostSelect");
+    choose(supplier, kSupplier);
+    EXPECT_EQ(rate->currentText(), QStringLiteral("92,4"));
+    EXPECT_EQ(unit->text(), QStringLiteral("RUB за 1 USD"));
+    choose(supplier, QStringLiteral("Второй"));
+    EXPECT_EQ(rate->currentText(), QStringLiteral("Нет"));
+    EXPECT_EQ(unit->text(), QString());
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("ООО Поставка   [USD, курс 92,4]"));
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("Второй"));
+
+    // Back to the first entry with the arrow keys: a rate typed now is its.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    ASSERT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(rate->currentText(), QStringLiteral("92,4"));
+    rate->lineEdit()->selectAll();
+    QTest::keyClicks(rate->lineEdit(), QStringLiteral("95"));
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("ООО Поставка   [USD, курс 95, введен]"));
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(rate->currentText(), QStringLiteral("Нет"));
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("Второй"));
+    choose(supplier, kSupplier);
+    EXPECT_EQ(rate->currentText(), QStringLiteral("95"));
+    ASSERT_EQ(load.queue().size(), 2);
+    EXPECT_EQ(load.queue().at(1).rate, 1);
+
+    // The table's dollar moves before the run: the typed rate stays.
+    rates.rates[CurrencyUSD] = 93;
+    findControl<QPushButton>(&load, "Button_Zagruz")->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    // 150 x 95 = 14250, 300 x 95 = 28500, 200 x 95 = 19000; the other as they stand.
+    EXPECT_EQ(rows("SELECT Postavshik, Price FROM price_all ORDER BY Postavshik, Price"),
+              (QStringList{"Второй|150.0", "Второй|200.0", "Второй|300.0", "ООО Поставка|14250.0",
+                           "ООО Поставка|19000.0", "ООО Поставка|28500.0"}));
 }
 
 // Enter presses no button of the matching windows: in "Соответствия" it

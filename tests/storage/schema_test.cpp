@@ -79,7 +79,8 @@ const TableCase kPriceTables[] = {
     {"Price_temp", "Code INTEGER, Art VARCHAR(30), Tovar VARCHAR(200), Postavshik VARCHAR(50)"},
     {"postavshik", "Postavshik VARCHAR(50), Path VARCHAR(250), Column_art INTEGER, Column_Tovar INTEGER, "
                    "Column_Price INTEGER, Column_Pricemax INTEGER, Column_Garant INTEGER, Column_Sklad INTEGER, "
-                   "Sheet INTEGER, Art_obrab VARCHAR(5), Obrab VARCHAR(5), Dates INTEGER, Obrab_Def VARCHAR(5)"},
+                   "Sheet INTEGER, Art_obrab VARCHAR(5), Obrab VARCHAR(5), Dates INTEGER, Obrab_Def VARCHAR(5), "
+                   "Valuta INTEGER"},
     {"Price_Sklad", "ID* INTEGER, Sklad VARCHAR(5), Text VARCHAR(50)"},
     {"MinPrice_Nacen", "Kategor INTEGER, Price1 INTEGER, Price2 INTEGER, Price3 INTEGER, Price4 INTEGER, "
                        "Price5 INTEGER, Nacen1 INTEGER, Nacen2 INTEGER, Nacen3 INTEGER, Nacen4 INTEGER, Nacen5 INTEGER"},

@@ -271,6 +271,25 @@ TEST_F(SchemaUpgradeTest, OrderLinesGainAnEmptyTovarNumber)
               QStringLiteral("INTEGER"));
 }
 
+// Suppliers of the older loading windows from before their prices had a
+// currency keep their rows, in the shop's currency (an empty Valuta).
+TEST_F(SchemaUpgradeTest, OlderLoadingSuppliersGainAnEmptyCurrency)
+{
+    makeOldPriceDatabase();
+    makeOldOrderDatabase();
+    {
+        db::Connection c(pricePath());
+        c.exec(QStringLiteral("ALTER TABLE postavshik DROP COLUMN Valuta;"
+                              "INSERT INTO postavshik (Postavshik, Path, Sheet) VALUES ('Альфа', 'a.xls', 1)"));
+        ASSERT_FALSE(c.columnExists(QStringLiteral("postavshik"), QStringLiteral("Valuta")));
+    }
+    upgrade(false);
+    db::Connection price(pricePath());
+    EXPECT_EQ(price.scalar(QStringLiteral("SELECT Postavshik || '|' || Path || '|' || ifnull(Valuta, 'null') "
+                                          "FROM postavshik")).toString(),
+              QStringLiteral("Альфа|a.xls|null"));
+}
+
 TEST_F(SchemaUpgradeTest, SelectionTemplatesGoToTheOrderDatabaseOnly)
 {
     makeOldPriceDatabase();

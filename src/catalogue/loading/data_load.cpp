@@ -219,7 +219,7 @@ std::optional<double> loadPrice(const sheet::CellValue& cell, double rate, const
     }
     const bool withRate = rate != 1;
     if (withRate)
-        value /= rate;
+        value *= rate;
     if (rounding.on)
         return RoundValue(rounding.digits, value);
     if (withRate)
@@ -268,12 +268,60 @@ std::optional<double> rateFromBoxText(const QString& text)
 
 RateKey filterLoadRateKey(const QString& text, int caret, QChar key)
 {
-    if ((key == u',' || key == u'.') && caret <= 0)
-        return RateKey::Refuse;
-    const qsizetype comma = text.indexOf(u',');
-    if (key.isDigit() && key.unicode() < 128 && (comma < 0 || caret <= comma))
+    if (key == u'\b')
         return RateKey::Pass;
-    return filterRateKey(text, key);
+    const qsizetype comma = text.indexOf(u',');
+    if (key.isDigit() && key.unicode() < 128)
+        return comma < 0 || caret <= comma || text.size() - comma - 1 < kRateDecimals ? RateKey::Pass
+                                                                                      : RateKey::Refuse;
+    if (key == u',' || key == u'.')
+        return caret > 0 && !text.isEmpty() && comma < 0 ? RateKey::AsComma : RateKey::Refuse;
+    return RateKey::Refuse;
+}
+
+namespace {
+
+double tableRate(int currency, const CurrencyTable& rates)
+{
+    return CurrencyTable::isCurrencyIndex(currency) ? rates.factor(currency) : 1.0;
+}
+
+} // namespace
+
+LoadQueueEntry queueEntryFor(const SupplierSetup& setup, qint64 day, const CurrencyTable& rates)
+{
+    LoadQueueEntry entry;
+    entry.postavshik = setup.postavshik;
+    entry.day = day;
+    entry.currency = setup.currency;
+    entry.rate = tableRate(setup.currency, rates);
+    return entry;
+}
+
+void takeTableRate(LoadQueueEntry& entry, const CurrencyTable& rates)
+{
+    if (!entry.typedRate)
+        entry.rate = tableRate(entry.currency, rates);
+}
+
+QString queueEntryText(const LoadQueueEntry& entry)
+{
+    if (entry.rate == 1)
+        return entry.postavshik;
+    QStringList parts;
+    if (CurrencyTable::isCurrencyIndex(entry.currency))
+        parts << CurrencyCode(entry.currency);
+    parts << QStringLiteral("курс ") + (entry.rate > 0 ? rateText(entry.rate) : QStringLiteral("?"));
+    if (entry.typedRate)
+        parts << QStringLiteral("введен");
+    return entry.postavshik + QStringLiteral("   [") + parts.join(QStringLiteral(", ")) + u']';
+}
+
+QString rateUnitText(const LoadQueueEntry& entry, const CurrencyTable& rates)
+{
+    if (!CurrencyTable::isCurrencyIndex(entry.currency) || entry.currency == rates.displayIndex)
+        return QString();
+    return rates.displayCode() + QStringLiteral(" за 1 ") + CurrencyCode(entry.currency);
 }
 
 QString badRateMessage(const QString& postavshik)

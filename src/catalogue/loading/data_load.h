@@ -8,6 +8,7 @@
 #include "platform/files/message_sink.h"
 #include "platform/files/progress.h"
 #include "platform/spreadsheet/value_block.h"
+#include "suppliers/currency/currency_table.h"
 
 #include <QList>
 #include <QString>
@@ -48,9 +49,9 @@ struct LoadRounding {
 };
 LoadRounding readLoadRounding(SettingsStore& settings);
 
-// One price converted: divided by the rate (1: none) and rounded, with a
-// rate to 3 decimals half up unless RoundingPostav rounds it; none for a
-// cell that holds no number.
+// One price converted into the shop's currency: multiplied by the rate
+// (1: none) and rounded, with a rate to 3 decimals half up unless
+// RoundingPostav rounds it; none for a cell that holds no number.
 std::optional<double> loadPrice(const sheet::CellValue& cell, double rate, const LoadRounding& rounding);
 
 struct LoadedItem {
@@ -81,9 +82,25 @@ struct LoadCounts {
 struct LoadQueueEntry {
     QString postavshik;
     qint64 day = 0;   // the prices' date as a day number
-    double rate = 1;  // 1: none
+    // What one unit of the prices' currency is worth in the shop's: the
+    // prices are multiplied by it (1: taken as they stand).
+    double rate = 1;
+    int currency = kShopCurrency; // the supplier's currency when queued
+    bool typedRate = false;       // the rate was typed for this entry
     std::optional<LoadCounts> counts; // none until loaded
 };
+
+// An entry of the supplier, its rate the currency table's for the
+// supplier's currency (1 for the shop's own).
+LoadQueueEntry queueEntryFor(const SupplierSetup& setup, qint64 day, const CurrencyTable& rates);
+// An entry whose rate was not typed takes the table's rate again.
+void takeTableRate(LoadQueueEntry& entry, const CurrencyTable& rates);
+// The entry as the queue lists it: the supplier, and with a rate other
+// than 1 the rate ("Альфа   [USD, курс 92,4]"; a typed one "введен").
+QString queueEntryText(const LoadQueueEntry& entry);
+// What the rate box's number means for the entry: "RUB за 1 USD"; empty
+// for the shop's own currency.
+QString rateUnitText(const LoadQueueEntry& entry, const CurrencyTable& rates);
 
 // A count as a result label shows it: the number, or "Нет".
 QString loadCountText(const std::optional<qint64>& count);
@@ -92,9 +109,11 @@ QString rateBoxText(double rate);
 // The rate a box text stands for: 1 for "Нет"; none for a text that is no
 // number above 0.
 std::optional<double> rateFromBoxText(const QString& text);
-// The rate box's key filter: as the price update's, and a decimal
-// separator is refused at the text's start and a digit in front of the
-// comma always passes. `caret` is where the key goes in.
+// The rate box's key filter: digits and backspace pass, "." or "," goes in
+// as "," where the text has none and the caret is not at its start, a
+// digit behind the comma only up to kRateDecimals of them. `caret` is where
+// the key goes in.
+inline constexpr int kRateDecimals = 4;
 RateKey filterLoadRateKey(const QString& text, int caret, QChar key);
 
 // "Курс должен быть больше нуля!" with the supplier.

@@ -48,6 +48,8 @@ Form_DataLoad::Form_DataLoad(db::Connection& priceDb, SettingsStore& settings, H
     rate_->setEditable(true);
     rate_->addItem(QStringLiteral("Нет"));
     rate_->lineEdit()->installEventFilter(this);
+    rateUnit_ = new QLabel(this);
+    rateUnit_->setObjectName(QStringLiteral("Label_KursUnit"));
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("ListBox_PostSelect"));
     remove_ = new QPushButton(QStringLiteral("Удалить из списка"), this);
@@ -77,7 +79,10 @@ Form_DataLoad::Form_DataLoad(db::Connection& priceDb, SettingsStore& settings, H
     supplierRow->addWidget(excel_);
     top->addRow(QStringLiteral("Поставщик"), supplierRow);
     top->addRow(QStringLiteral("Дата"), date_);
-    top->addRow(QStringLiteral("Курс"), rate_);
+    auto* rateRow = new QHBoxLayout;
+    rateRow->addWidget(rate_, 1);
+    rateRow->addWidget(rateUnit_);
+    top->addRow(QStringLiteral("Курс"), rateRow);
     auto* queueBox = new QVBoxLayout;
     queueBox->addWidget(new QLabel(QStringLiteral("Очередь загрузки"), this));
     queueBox->addWidget(list_, 1);
@@ -108,9 +113,11 @@ Form_DataLoad::Form_DataLoad(db::Connection& priceDb, SettingsStore& settings, H
     noDefaultButton(this);
 
     connect(suppliers_, &QComboBox::activated, this, &Form_DataLoad::ComboBox_PostavChange);
-    connect(date_, &QDateEdit::dateChanged, this, [this] { storeDateAndRate(); });
-    connect(rate_, &QComboBox::editTextChanged, this, [this] { storeDateAndRate(); });
-    connect(list_, &QListWidget::itemClicked, this, [this] { showEntry(list_->currentRow()); });
+    connect(date_, &QDateEdit::dateChanged, this, [this] { storeDate(); });
+    // Only what the user types or picks is a rate of the entry shown.
+    connect(rate_->lineEdit(), &QLineEdit::textEdited, this, &Form_DataLoad::storeRate);
+    connect(rate_, &QComboBox::textActivated, this, &Form_DataLoad::storeRate);
+    connect(list_, &QListWidget::currentRowChanged, this, &Form_DataLoad::showEntry);
     connect(list_, &QListWidget::itemDoubleClicked, this, &Form_DataLoad::RemoveEntryClick);
     connect(remove_, &QPushButton::clicked, this, &Form_DataLoad::RemoveEntryClick);
     connect(excel_, &QToolButton::clicked, this, &Form_DataLoad::SpeedButton_ExcelClick);
@@ -125,9 +132,12 @@ void Form_DataLoad::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+CurrencyTable Form_DataLoad::rates() const { return hooks_.rates ? hooks_.rates() : CurrencyTable{}; }
+
 void Form_DataLoad::prepare()
 {
     queue_.clear();
+    shownEntry_ = -1;
     list_->clear();
     bar_->hide();
     suppliers_->clear();
@@ -149,11 +159,18 @@ int Form_DataLoad::currentEntry() const
 
 void Form_DataLoad::rebuildList(int select)
 {
-    list_->clear();
-    for (const LoadQueueEntry& entry : queue_)
-        list_->addItem(entry.postavshik);
-    if (select >= 0 && select < list_->count())
+    {
+        const QSignalBlocker quiet(list_);
+        list_->clear();
+        for (const LoadQueueEntry& entry : queue_)
+            list_->addItem(queueEntryText(entry));
+    }
+    if (select >= 0 && select < list_->count()) {
         list_->setCurrentRow(select);
+        showEntry(select);
+    } else {
+        shownEntry_ = -1;
+    }
 }
 
 void Form_DataLoad::showCounts(const std::optional<LoadCounts>& counts)
@@ -172,11 +189,13 @@ void Form_DataLoad::showEntry(int index)
 {
     if (index < 0 || index >= queue_.size())
         return;
+    shownEntry_ = index;
     const LoadQueueEntry& entry = queue_.at(index);
     showing_ = true;
     suppliers_->setCurrentText(entry.postavshik);
     date_->setDate(db::dateFromDayNumber(double(entry.day)));
     rate_->setEditText(entry.rate > 0 ? rateBoxText(entry.rate) : QString());
+    rateUnit_->setText(rateUnitText(entry, rates()));
     showing_ = false;
     showCounts(entry.counts);
 }
@@ -186,36 +205,43 @@ void Form_DataLoad::ComboBox_PostavChange()
     const QString name = suppliers_->currentText();
     if (name.isEmpty())
         return;
-    showing_ = true;
-    date_->setDate(QDate::currentDate());
-    rate_->clear();
-    rate_->addItem(QStringLiteral("Нет"));
-    rate_->setCurrentIndex(0);
-    showing_ = false;
     int index = -1;
     for (int i = 0; i < queue_.size(); ++i)
         if (queue_.at(i).postavshik == name)
             index = i;
-    if (index >= 0) {
-        rebuildList(index);
-        showEntry(index);
-    } else {
-        queue_.append({name, db::dayNumber(date_->date()), 1.0, std::nullopt});
-        rebuildList(int(queue_.size()) - 1);
-        showCounts(std::nullopt);
+    if (index < 0) {
+        SupplierSetup setup = readSupplierSetup(priceDb_, name).value_or(SupplierSetup{});
+        setup.postavshik = name;
+        queue_.append(queueEntryFor(setup, db::dayNumber(QDate::currentDate()), rates()));
+        index = int(queue_.size()) - 1;
     }
+    rebuildList(index);
     start_->setEnabled(true);
     excel_->setEnabled(true);
 }
 
-void Form_DataLoad::storeDateAndRate()
+void Form_DataLoad::storeDate()
 {
-    const int index = currentEntry();
-    if (showing_ || index < 0)
+    if (showing_ || shownEntry_ < 0 || shownEntry_ >= queue_.size())
         return;
-    queue_[index].day = db::dayNumber(date_->date());
-    // A text that is no rate above 0 is kept as 0, which the load refuses.
-    queue_[index].rate = rateFromBoxText(rate_->currentText()).value_or(0);
+    queue_[shownEntry_].day = db::dayNumber(date_->date());
+}
+
+void Form_DataLoad::storeRate(const QString& text)
+{
+    if (showing_ || shownEntry_ < 0 || shownEntry_ >= queue_.size())
+        return;
+    LoadQueueEntry& entry = queue_[shownEntry_];
+    if (text.trimmed().isEmpty()) {
+        // An emptied box gives the entry the table's rate back.
+        entry.typedRate = false;
+        takeTableRate(entry, rates());
+    } else {
+        // A text that is no rate above 0 is kept as 0, which the load refuses.
+        entry.typedRate = true;
+        entry.rate = rateFromBoxText(text).value_or(0);
+    }
+    list_->item(shownEntry_)->setText(queueEntryText(entry));
 }
 
 bool Form_DataLoad::eventFilter(QObject* watched, QEvent* event)
@@ -242,6 +268,8 @@ void Form_DataLoad::RemoveEntryClick()
         return;
     queue_.removeAt(index);
     rebuildList(std::min(index, int(queue_.size()) - 1));
+    if (queue_.isEmpty())
+        rateUnit_->clear();
 }
 
 void Form_DataLoad::SpeedButton_ExcelClick()
@@ -272,6 +300,11 @@ void Form_DataLoad::Button_ZagruzClick()
 {
     if (queue_.isEmpty())
         return;
+    // The rates not typed are the table's at the start of the run.
+    const CurrencyTable now = rates();
+    for (LoadQueueEntry& entry : queue_)
+        takeTableRate(entry, now);
+    rebuildList(currentEntry());
     // Every entry is checked before anything is loaded.
     const QString problem = queueProblem(priceDb_, queue_);
     if (!problem.isEmpty()) {

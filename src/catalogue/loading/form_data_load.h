@@ -19,7 +19,9 @@ class QToolButton;
 namespace velmora::catalogue {
 
 // "Загрузка данных": a queue of suppliers, each with the date of its
-// prices and a rate, loaded one after the other into the matching tables
+// prices and the rate that converts them into the shop's currency (the
+// currency table's for the supplier's currency, or one typed for the
+// entry), loaded one after the other into the matching tables
 // (optionally followed by the automatic matching over each supplier's
 // items), then the minimum prices of all goods recalculated.
 class Form_DataLoad : public QDialog {
@@ -31,6 +33,8 @@ public:
         std::function<void(QProgressBar* bar)> recalcAllMinPrices;
         // Opens a workbook in the desktop's spreadsheet program.
         std::function<void(const QString& path)> openWorkbook;
+        // The currency rates now (unset: every currency at 1).
+        std::function<CurrencyTable()> rates;
     };
     Form_DataLoad(db::Connection& priceDb, SettingsStore& settings, Hooks hooks, QWidget* parent = nullptr);
 
@@ -59,7 +63,9 @@ private:
     void rebuildList(int select);
     void showEntry(int index);
     void showCounts(const std::optional<LoadCounts>& counts);
-    void storeDateAndRate();
+    void storeDate();
+    void storeRate(const QString& text);
+    CurrencyTable rates() const;
     void setRunning(bool running);
     int currentEntry() const;
 
@@ -68,9 +74,11 @@ private:
     Hooks hooks_;
     QList<LoadQueueEntry> queue_;
     bool showing_ = false;
+    int shownEntry_ = -1; // the entry whose date and rate the fields show
     QComboBox* suppliers_;
     QDateEdit* date_;
     QComboBox* rate_;
+    QLabel* rateUnit_;
     QListWidget* list_;
     QPushButton* remove_;
     QCheckBox* criteria_;

@@ -51,6 +51,13 @@ Form_load::Form_load(db::Connection& priceDb, MessageSink tell, std::function<QS
     for (int c = 0; c < ColumnChoices; ++c)
         columns_[c] = rows.addColumn(QString::fromUtf8(kColumnLabels[c]), QLatin1String(kColumnNames[c]),
                                      QLatin1String(kColumnNames[c]) + QStringLiteral("_Pick"));
+    // The currency the supplier's prices are in: the loading converts them.
+    currency_ = new QComboBox(this);
+    currency_->setObjectName(QStringLiteral("ComboBox_Valuta"));
+    currency_->addItem(QStringLiteral("Валюта магазина"));
+    for (int c = 0; c < kCurrencyCount; ++c)
+        currency_->addItem(CurrencyCode(c));
+    rows.add(QStringLiteral("Валюта цен в прайс-листе"), currency_);
     artObrab_ = new QCheckBox(QStringLiteral("Обрабатывать по артикулу"), this);
     artObrab_->setObjectName(QStringLiteral("CheckBox_ArtObrab"));
     rows.layout()->addWidget(artObrab_, rows.layout()->rowCount(), 0, 1, 3);
@@ -101,6 +108,7 @@ void Form_load::prepare()
     sheets_->setEnabled(false);
     for (QComboBox* column : columns_)
         column->setCurrentIndex(0);
+    currency_->setCurrentIndex(0);
     storedSheet_ = 0;
 }
 
@@ -115,6 +123,7 @@ void Form_load::ComboBox_PostavChange()
         return;
     path_->setText(setup->path);
     artObrab_->setChecked(setup->artObrab);
+    currency_->setCurrentIndex(CurrencyTable::isCurrencyIndex(setup->currency) ? setup->currency + 1 : 0);
     const int stored[ColumnChoices] = {setup->columnArt,      setup->columnTovar,  setup->columnPrice,
                                        setup->columnPricemax, setup->columnGarant, setup->columnSklad};
     for (int c = 0; c < ColumnChoices; ++c)
@@ -152,6 +161,7 @@ void Form_load::Button_zagruzClick()
     setup.columnSklad = columns_[Sklad]->currentIndex();
     setup.sheet = sheets_->isEnabled() && sheets_->currentIndex() >= 0 ? sheets_->currentIndex() + 1 : 0;
     setup.artObrab = artObrab_->isChecked();
+    setup.currency = currency_->currentIndex() > 0 ? currency_->currentIndex() - 1 : kShopCurrency;
     const bool isNew = !readSupplierSetup(priceDb_, setup.postavshik);
     const QString problem = saveSupplierSetup(priceDb_, setup, QDate::currentDate());
     if (!problem.isEmpty()) {

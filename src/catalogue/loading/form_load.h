@@ -4,6 +4,7 @@
 
 #include "platform/files/message_sink.h"
 #include "platform/spreadsheet/view/sheet_picker.h"
+#include "suppliers/currency/currency_table.h"
 
 #include <QDialog>
 
@@ -62,6 +63,7 @@ private:
     QLineEdit* path_;
     QComboBox* sheets_;
     std::array<QComboBox*, ColumnChoices> columns_{};
+    QComboBox* currency_;
     QCheckBox* artObrab_;
     sheet::SheetPicker* picker_;
 };

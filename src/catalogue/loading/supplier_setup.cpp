@@ -6,6 +6,17 @@
 #include <QFileInfo>
 
 namespace velmora::catalogue {
+namespace {
+
+void bindCurrency(db::Statement& statement, int parameter, int currency)
+{
+    if (currency >= 0)
+        statement.bindInt(parameter, currency);
+    else
+        statement.bindNull(parameter);
+}
+
+} // namespace
 
 QStringList loadingSupplierNames(db::Connection& priceDb, bool byName)
 {
@@ -21,7 +32,7 @@ std::optional<SupplierSetup> readSupplierSetup(db::Connection& priceDb, const QS
 {
     db::Statement select = priceDb.prepare(QStringLiteral(
         "SELECT Postavshik, Path, Column_art, Column_Tovar, Column_Price, Column_Pricemax, Column_Garant, Column_Sklad, "
-        "Sheet, Art_obrab, Dates FROM postavshik WHERE Postavshik = ?1 ORDER BY rowid"));
+        "Sheet, Art_obrab, Dates, Valuta FROM postavshik WHERE Postavshik = ?1 ORDER BY rowid"));
     select.bindText(1, postavshik);
     if (!select.step())
         return std::nullopt;
@@ -35,6 +46,7 @@ std::optional<SupplierSetup> readSupplierSetup(db::Connection& priceDb, const QS
     setup.sheet = int(select.integer(8));
     setup.artObrab = yesNoTextIsTrue(select.text(9));
     setup.dates = select.integer(10);
+    setup.currency = select.isNull(11) ? kShopCurrency : int(select.integer(11));
     return setup;
 }
 
@@ -60,22 +72,24 @@ QString saveSupplierSetup(db::Connection& priceDb, const SupplierSetup& setup, c
     if (!stored) {
         db::Statement insert = priceDb.prepare(QStringLiteral(
             "INSERT INTO postavshik (Postavshik, Path, Column_art, Column_Tovar, Column_Price, Column_Pricemax, "
-            "Column_Garant, Column_Sklad, Sheet, Art_obrab, Obrab, Dates, Obrab_Def) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 'False', ?11, 'True')"));
+            "Column_Garant, Column_Sklad, Sheet, Art_obrab, Obrab, Dates, Obrab_Def, Valuta) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 'False', ?11, 'True', ?12)"));
         insert.bindText(1, setup.postavshik).bindText(2, setup.path);
         insert.bindInt(3, setup.columnArt).bindInt(4, setup.columnTovar).bindInt(5, setup.columnPrice);
         insert.bindInt(6, setup.columnPricemax).bindInt(7, setup.columnGarant).bindInt(8, setup.columnSklad);
         insert.bindInt(9, setup.sheet > 0 ? setup.sheet : 1).bindText(10, artObrab).bindInt(11, db::dayNumber(today));
+        bindCurrency(insert, 12, setup.currency);
         insert.execute();
     } else {
         db::Statement update = priceDb.prepare(QStringLiteral(
             "UPDATE postavshik SET Path = ?2, Column_art = ?3, Column_Tovar = ?4, Column_Price = ?5, "
-            "Column_Pricemax = ?6, Column_Garant = ?7, Column_Sklad = ?8, Sheet = ?9, Art_obrab = ?10 "
+            "Column_Pricemax = ?6, Column_Garant = ?7, Column_Sklad = ?8, Sheet = ?9, Art_obrab = ?10, Valuta = ?11 "
             "WHERE Postavshik = ?1"));
         update.bindText(1, setup.postavshik).bindText(2, setup.path);
         update.bindInt(3, setup.columnArt).bindInt(4, setup.columnTovar).bindInt(5, setup.columnPrice);
         update.bindInt(6, setup.columnPricemax).bindInt(7, setup.columnGarant).bindInt(8, setup.columnSklad);
         update.bindInt(9, setup.sheet > 0 ? setup.sheet : stored->sheet).bindText(10, artObrab);
+        bindCurrency(update, 11, setup.currency);
         update.execute();
     }
     transaction.commit();

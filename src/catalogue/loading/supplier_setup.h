@@ -15,6 +15,8 @@ namespace velmora::catalogue {
 
 // A column choice: 0 "Нет", 1 .. 26 the columns A .. Z.
 inline constexpr int kMaxLoadColumn = 26;
+// A supplier whose prices are in the shop's own currency.
+inline constexpr int kShopCurrency = -1;
 
 struct SupplierSetup {
     QString postavshik;
@@ -28,6 +30,9 @@ struct SupplierSetup {
     int sheet = 0;          // from 1; 0: none chosen
     bool artObrab = false;  // "Обрабатывать по артикулу"
     qint64 dates = 0;       // the day of the prices last loaded
+    // The currency of the prices (an index of the currency table); -1: the
+    // shop's own, taken as they stand.
+    int currency = kShopCurrency;
 };
 
 // The suppliers in stored order, or by name.
@@ -49,7 +54,8 @@ QString missingWorkbookMessage();
 // first check that fails, or stores them and returns an empty text. A new
 // supplier gets Obrab "False", Obrab_Def "True", `today` as Dates and sheet
 // 1 when none was chosen; an update leaves those and, without a chosen
-// sheet, the stored sheet as they are. Art_obrab is stored "true"/"false".
+// sheet, the stored sheet as they are. Art_obrab is stored "true"/"false",
+// the currency as its index (empty for the shop's own).
 QString saveSupplierSetup(db::Connection& priceDb, const SupplierSetup& setup, const QDate& today);
 
 } // namespace velmora::catalogue
