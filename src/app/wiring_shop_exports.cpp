@@ -13,10 +13,14 @@
 #include "platform/files/error_text.h"
 #include "platform/spreadsheet/handover.h"
 #include "storage/settings_store.h"
+#include "suppliers/currency/currency_panel.h"
 
 #include <QAction>
 
+#include <array>
+#include <cmath>
 #include <memory>
+#include <optional>
 
 namespace velmora {
 namespace {
@@ -51,6 +55,28 @@ void SvodExcelClick(MainWiring& wiring, Progress& wait)
         tell(form, QStringLiteral("Сводный прайс-лист сохранен в:\r") + result.savedPath);
 }
 
+// Roubles, dollars and euros per unit of the display currency, as the
+// currency table gives them: none for a rate that is no usable number, or
+// at par with the display currency's (a rate never set reads 1).
+std::array<std::optional<double>, 3> ymlCurrencyRates(const MainWiring& wiring)
+{
+    std::array<std::optional<double>, 3> rates;
+    if (!wiring.currency)
+        return rates;
+    const CurrencyTable table = wiring.currency->currencyTable();
+    const double display = table.rate(table.displayIndex);
+    const int currencies[] = {CurrencyRUB, CurrencyUSD, CurrencyEUR};
+    for (size_t i = 0; i < rates.size(); ++i) {
+        const double other = table.rate(currencies[i]);
+        if (currencies[i] == table.displayIndex)
+            rates[i] = 1.0;
+        else if (std::isfinite(display) && display > 0 && std::isfinite(other) && other > 0
+                 && std::fabs(display - other) > 1e-9 * display)
+            rates[i] = display / other;
+    }
+    return rates;
+}
+
 void XML1Click(MainWiring& wiring)
 {
     Form_main& form = wiring.form;
@@ -58,6 +84,7 @@ void XML1Click(MainWiring& wiring)
     input.programFolder = form.folders().programFolder;
     input.dataFolder = form.folders().dataFolder;
     input.displayCurrency = wiring.displayCurrencyCode();
+    input.perDisplayUnit = ymlCurrencyRates(wiring);
     SettingsStore settings(form.ADOConnection_Zakaz);
     const output::YmlExportResult result = output::ExportYmlCatalogFile(form.ADOConnection, settings, input);
     if (result.written)

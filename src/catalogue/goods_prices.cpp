@@ -9,6 +9,11 @@ double sellingPrice(double price1, double nacen, bool superPrice)
     return superPrice ? price1 : price1 + price1 * nacen / 100.0;
 }
 
+double markedUpPrice(double price1, double nacen, bool superPrice, double markup)
+{
+    return sellingPrice(price1, nacen, superPrice) * (1 + markup / 100.0);
+}
+
 GoodPriceTexts goodPriceTexts(const Good& good, const GoodsPricing& pricing)
 {
     const int digits = pricing.roundDigits;

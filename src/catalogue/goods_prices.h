@@ -39,6 +39,12 @@ struct GoodPriceTexts {
 // import all price a good by it.
 double sellingPrice(double price1, double nacen, bool superPrice);
 
+// The price of an own good in an output price column, unrounded: its
+// selling price with the column's output markup of `markup` percent (a
+// SuperPrice good keeps its hand-set price, the column's markup stays).
+// Every output that prices a column prices a good by it.
+double markedUpPrice(double price1, double nacen, bool superPrice, double markup);
+
 // Price_nacen: Price_1 rounded for a SuperPrice good, else Price_1 with its
 // markup, rounded; "нет" when Price_1 is 0, which also makes NacenAll the
 // good's own markup and NacenDollars "-" and Price_RUB " - ". Otherwise

@@ -2,6 +2,7 @@
 
 #include "platform/db/day_numbers.h"
 #include "platform/db/db_error.h"
+#include "value_helpers.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -49,7 +50,8 @@ qint64 parseInteger(const QString& text)
     return value;
 }
 
-double roundCurrency(double value) { return std::round(value * 10000.0) / 10000.0; }
+// A currency value keeps four decimals, rounded as every price is.
+double roundCurrency(double value) { return RoundValue(4, value); }
 
 // Dates as the program writes them (dd.MM.yyyy, optionally with a time),
 // two-digit years, and ISO dates.

@@ -1,6 +1,10 @@
 #include "value_helpers.h"
 
+#include "platform/db/db_error.h"
+
 #include <QRegularExpression>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,24 +33,27 @@ double RoundValue(int n, double x)
     if (!std::isfinite(x))
         return x;
     const double scale = powerOfTen(n);
-    const double scaled = n >= 0 ? x * scale : x / scale;
+    const double magnitude = std::fabs(x);
+    const double scaled = n >= 0 ? magnitude * scale : magnitude / scale;
     // From 2^52 up every double is whole: there is nothing to round.
-    if (!(std::fabs(scaled) < 4503599627370496.0))
+    if (!(scaled < 4503599627370496.0))
         return x;
-    // Half up by floor, so negative values round like positive ones. A
-    // decimal half that binary cannot hold (1.005, 2.675) lands a unit or
-    // two in the last place below the half once scaled; such a value rounds
-    // up as written. The allowance is a few units of the scaled value's last
-    // place (capped where those units grow coarse), never a share of its
-    // size, so a value already at n places comes back unchanged however
-    // large it is.
+    // Half away from zero on the size, the sign put back after. A decimal
+    // half that binary cannot hold (1.005, 2.675, 4.225, or 8.70 x 1.15 =
+    // 10.005 computed) lands a unit or two in the last place below the half
+    // once scaled; such a value rounds up as written. The allowance is a few
+    // units of the scaled value's last place (capped where those units grow
+    // coarse), never a share of its size, so a value already at n places
+    // comes back unchanged however large it is.
     const double lower = std::floor(scaled);
     const double fraction = scaled - lower; // exact below 2^52
-    const double lastPlace = std::nextafter(std::fabs(scaled), HUGE_VAL) - std::fabs(scaled);
+    const double lastPlace = std::nextafter(scaled, HUGE_VAL) - scaled;
     const double allowance = std::min(4 * lastPlace, 1.0 / 64);
     const double k = fraction >= 0.5 - allowance ? lower + 1 : lower;
-    const double result = n >= 0 ? k / scale : k * scale;
-    return std::isfinite(result) ? result : x;
+    const double rounded = n >= 0 ? k / scale : k * scale;
+    if (!std::isfinite(rounded))
+        return x;
+    return x < 0 ? -rounded : rounded;
 }
 
 QString RoundedDecimalText(double x, int n, QChar point)
@@ -66,16 +73,32 @@ bool RoundPriceColumn(db::Connection& priceDb, const QString& table, const QStri
 {
     if (!isIdentifier(table) || !isIdentifier(column))
         return false;
-    const QString factor = n >= 0 ? QStringLiteral("1") + QString(n, u'0')
-                                  : QStringLiteral("0.") + QString(-n - 1, u'0') + QStringLiteral("1");
     try {
-        // The factor text is "1000" or "0.01": Int() returns a real, so the
-        // division keeps its decimals.
-        priceDb.exec(QStringLiteral("update %1\nset %2=Int((%2*%3)+0.5)/%3").arg(table, column, factor));
+        registerRoundValueFunction(priceDb);
+        db::Statement update =
+            priceDb.prepare(QStringLiteral("UPDATE %1 SET %2 = RoundValue(?1, %2) WHERE %2 IS NOT NULL").arg(table, column));
+        update.bindInt(1, n);
+        update.execute();
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+void registerRoundValueFunction(db::Connection& connection)
+{
+    // RoundValue(n, x): the engine's own arithmetic would round the binary
+    // value (4.225 to 4.22), the program rounds the decimal one.
+    const auto roundValue = [](sqlite3_context* context, int, sqlite3_value** argv) {
+        if (sqlite3_value_type(argv[1]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+        const double x = sqlite3_value_double(argv[1]);
+        sqlite3_result_double(context, RoundValue(sqlite3_value_int(argv[0]), x));
+    };
+    if (sqlite3_create_function(connection.handle(), "RoundValue", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                roundValue, nullptr, nullptr)
+        != SQLITE_OK)
+        throw db::DbError(QStringLiteral("RoundValue: ") + QString::fromUtf8(sqlite3_errmsg(connection.handle())));
 }
 
 QString ColumnToLetters(int column)

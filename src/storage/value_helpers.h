@@ -7,10 +7,12 @@
 
 namespace velmora {
 
-// Rounds x half up to n decimal places; a negative n rounds to tens,
-// hundreds... Exact decimal halves round up whatever the binary
-// representation (1.005 gives 1.01); a value already at n places comes back
-// as it is, at any size (83141.22 stays 83141.22 at 4 places).
+// Rounds x to n decimal places, a half away from zero; a negative n rounds
+// to tens, hundreds... The one rounding of prices for every place that
+// rounds one. Decimal halves round as written whatever the binary
+// representation (1.005 gives 1.01, 4.225 gives 4.23, 8.70 x 1.15 gives
+// 10.01, -1.5 gives -2); a value already at n places comes back as it is,
+// at any size (83141.22 stays 83141.22 at 4 places).
 double RoundValue(int n, double x);
 
 // x rounded half up to n decimal places (RoundValue) as the shortest
@@ -18,9 +20,13 @@ double RoundValue(int n, double x);
 // as the decimal separator ("115.5", "12,35", "100").
 QString RoundedDecimalText(double x, int n, QChar point);
 
-// Rounds a whole price column of a table in one UPDATE on the price
-// database; false when the statement failed.
+// Rounds a whole price column of a table by RoundValue in one UPDATE on the
+// price database; false when the statement failed.
 bool RoundPriceColumn(db::Connection& priceDb, const QString& table, const QString& column, int n);
+
+// Makes RoundValue(n, x) a function of the connection's SQL, for
+// statements that round prices as they write them. Throws db::DbError.
+void registerRoundValueFunction(db::Connection& connection);
 
 // Column letters: 1 "A" ... 26 "Z", 27 "AA", 52 "AZ", 53 "BA".
 QString ColumnToLetters(int column);

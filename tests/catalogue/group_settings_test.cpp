@@ -214,6 +214,12 @@ TEST_F(GroupSettingsTest, ShopScriptGoodsCarryTheFourOutputPricesAndKeepGoodsWit
     EXPECT_EQ(goods[1].url, QStringLiteral("http://shop/1"));
     EXPECT_EQ(goods[1].priceOut, (std::array<double, 4>{110, 115.5, 121, 132}));
     EXPECT_EQ(readShopsScriptGoods(priceDb, 1, 0.0, columns, 2).size(), 1u) << "priced goods only";
+
+    // A SuperPrice good keeps its hand-set 100: the columns' markups only
+    // (it was 110, 115.5, 121, 132 with its own 10 % added).
+    exec(QStringLiteral("UPDATE price_main SET SuperPrice = 1 WHERE Code = 1"));
+    EXPECT_EQ(readShopsScriptGoods(priceDb, 1, 0.0, columns, 2).at(0).priceOut,
+              (std::array<double, 4>{100, 105, 110, 120}));
 }
 
 } // namespace

@@ -121,6 +121,60 @@ TEST_F(ShopExportsTest, YmlCatalogueComesFromTheShopsGoodsAndSettings)
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
 }
 
+// The offers' prices stand in the display currency; the catalogue names
+// the currency it is set to and converts them into it, or refuses when the
+// rates cannot tell how. A tea kettle at 1100 with 10 % sells at 1210 in
+// the display currency.
+TEST_F(ShopExportsTest, YmlPricesAreInTheCurrencyTheyAreLabelledWith)
+{
+    addGroup(1, 0, 1, QStringLiteral("Техника"));
+    addGood(101, 1, QStringLiteral("Чайник"), 1100, 10);
+    info(101, QStringLiteral("http://shop.example/101"), QString());
+    using Rates = std::array<std::optional<double>, 3>;
+    struct Case {
+        const char* display;
+        int currency; // ComboBox_Currency: 0 RUR, 1 USD, 2 EUR
+        Rates perDisplayUnit;
+        const char* currencyId; // nullptr: refused
+        const char* price;
+    };
+    const Case cases[] = {
+        // Roubles labelled roubles: no rate needed.
+        {"RUB", 0, {}, "RUR", "1210"},
+        // Roubles in a catalogue in dollars at 80 roubles a dollar:
+        // 1210 / 80 = 15.125 -> 15.13 (it was 1210 labelled USD).
+        {"RUB", 1, Rates{1.0, 1 / 80.0, 1 / 90.0}, "USD", "15.13"},
+        // ... in euros at 90: 1210 / 90 = 13.444... -> 13.44.
+        {"RUB", 2, Rates{1.0, 1 / 80.0, 1 / 90.0}, "EUR", "13.44"},
+        // Dollars labelled dollars.
+        {"USD", 1, {}, "USD", "1210"},
+        // Hryvnias of a shop in Ukraine in a catalogue in roubles at 2.2
+        // roubles a hryvnia: 1210 x 2.2 = 2662.
+        {"UAH", 0, Rates{2.2, std::nullopt, std::nullopt}, "RUR", "2662"},
+        // Roubles in dollars with no dollar rate known: refused.
+        {"RUB", 1, Rates{1.0, std::nullopt, std::nullopt}, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.display << " as " << c.currency);
+        QFile::remove(ymlPath());
+        setInteger("ComboBox_Currency", c.currency);
+        input.displayCurrency = QLatin1String(c.display);
+        input.perDisplayUnit = c.perDisplayUnit;
+        const YmlExportResult result = ExportYmlCatalogFile(priceDb, settings, input);
+        if (!c.currencyId) {
+            EXPECT_FALSE(result.written);
+            EXPECT_EQ(result.message, ymlUnknownRateMessage(QLatin1String(c.display), QStringLiteral("USD")));
+            EXPECT_FALSE(QFileInfo::exists(ymlPath()));
+            continue;
+        }
+        ASSERT_TRUE(result.written) << result.message.toStdString();
+        const QString text = decodeCp1251(readBytes(ymlPath()));
+        EXPECT_TRUE(text.contains(QStringLiteral("<price>%1</price>\r      <currencyId>%2</currencyId>")
+                                      .arg(QLatin1String(c.price), QLatin1String(c.currencyId))))
+            << text.toStdString();
+    }
+}
+
 TEST_F(ShopExportsTest, YmlCatalogueNeedsAPathInTheParameters)
 {
     makeShop();

@@ -7,7 +7,7 @@
 
 using namespace velmora;
 
-TEST(RoundValue, HalfUpAtAnyPlaces)
+TEST(RoundValue, HalfAwayFromZeroAtAnyPlaces)
 {
     struct Case {
         int places;
@@ -21,8 +21,12 @@ TEST(RoundValue, HalfUpAtAnyPlaces)
         {2, 1.234, 1.23},
         {2, 1.005, 1.01},   // a decimal half that binary holds as 1.00499...
         {2, 2.675, 2.68},
-        {0, -1.5, -1},      // half up is towards plus infinity
+        {2, 4.225, 4.23},   // 4.2249999999999996447...: the decimal value rounds, not the binary one
+        {2, 8.7 * 1.15, 10.01}, // 8.70 with 15 %: 10.005 by hand, 10.004999999999999 computed
+        {0, -1.5, -2},      // a half goes away from zero on either side
+        {2, -4.225, -4.23},
         {0, -1.7, -2},      // not truncated towards zero
+        {0, -1.4, -1},
         {1, -0.06, -0.1},
         {4, 27.123456, 27.1235},
         {2, 5000000.123, 5000000.12}, // large values keep the digits below the kept ones
@@ -48,8 +52,8 @@ QString decimalText(qint64 mantissa, int places)
 
 // Every magnitude from 0.01 to 10^9 at every number of places from -2 to 4:
 // a value already at n places comes back exactly as its text reads (also
-// negative), and the same value with a 5 after its last place rounds up to
-// the next unit of that place.
+// negative), and the same value with a 5 after its last place rounds away
+// from zero to the next unit of that place.
 TEST(RoundValue, ValuesAtItsPlacesStayAndHalvesRoundUpAtEveryMagnitude)
 {
     const QString digits = QStringLiteral("83141223456789");
@@ -67,6 +71,8 @@ TEST(RoundValue, ValuesAtItsPlacesStayAndHalvesRoundUpAtEveryMagnitude)
             const QString half = decimalText(mantissa * 10 + 5, places + 1);
             EXPECT_EQ(RoundValue(places, half.toDouble()), decimalText(mantissa + 1, places).toDouble())
                 << half.toStdString();
+            EXPECT_EQ(RoundValue(places, -half.toDouble()), -decimalText(mantissa + 1, places).toDouble())
+                << half.toStdString();
         }
     }
 }
@@ -76,9 +82,14 @@ TEST(RoundPriceColumn, RoundsEveryRowInOneStatement)
     QTemporaryDir dir;
     db::Connection connection(dir.filePath("p.db"), db::OpenMode::Create);
     connection.exec("CREATE TABLE t (Price REAL)");
-    connection.exec("INSERT INTO t VALUES (1.234), (1234), (2.5)");
+    connection.exec("INSERT INTO t VALUES (1.234), (1234), (2.5), (4.225), (8.7 * 1.15), (NULL)");
     ASSERT_TRUE(RoundPriceColumn(connection, "t", "Price", 2));
     EXPECT_DOUBLE_EQ(connection.scalar("SELECT Price FROM t WHERE rowid=1").toDouble(), 1.23);
+    // The column rounds as RoundValue does, not as the engine's binary
+    // arithmetic (Int(x*100+0.5)/100 gave 4.22 and 10.00).
+    EXPECT_EQ(connection.scalar("SELECT Price FROM t WHERE rowid=4").toDouble(), 4.23);
+    EXPECT_EQ(connection.scalar("SELECT Price FROM t WHERE rowid=5").toDouble(), 10.01);
+    EXPECT_TRUE(connection.scalar("SELECT Price IS NULL FROM t WHERE rowid=6").toBool());
     ASSERT_TRUE(RoundPriceColumn(connection, "t", "Price", -2));
     EXPECT_DOUBLE_EQ(connection.scalar("SELECT Price FROM t WHERE rowid=2").toDouble(), 1200);
     EXPECT_DOUBLE_EQ(connection.scalar("SELECT Price FROM t WHERE rowid=3").toDouble(), 0);

@@ -223,7 +223,7 @@ std::optional<double> loadPrice(const sheet::CellValue& cell, double rate, const
     if (rounding.on)
         return RoundValue(rounding.digits, value);
     if (withRate)
-        return std::floor(value * 1000 + 0.5) / 1000;
+        return RoundValue(3, value);
     return value;
 }
 

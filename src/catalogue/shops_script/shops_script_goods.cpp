@@ -1,5 +1,7 @@
 #include "shops_script_goods.h"
 
+#include "catalogue/goods_prices.h"
+
 #include "storage/value_helpers.h"
 
 namespace velmora::catalogue {
@@ -18,10 +20,9 @@ OutputPriceColumns readOutputPriceColumns(db::Connection& priceDb)
     return columns;
 }
 
-double outputPrice(double price1, int nacen, int columnMarkup, int roundDigits)
+double outputPrice(double price1, int nacen, bool superPrice, int columnMarkup, int roundDigits)
 {
-    const double base = price1 * (1 + nacen / 100.0);
-    return RoundValue(roundDigits, base * (1 + columnMarkup / 100.0));
+    return RoundValue(roundDigits, markedUpPrice(price1, nacen, superPrice, columnMarkup));
 }
 
 std::vector<ShopsScriptGood> readShopsScriptGoods(db::Connection& priceDb, qint64 group, double priceNull,
@@ -30,7 +31,7 @@ std::vector<ShopsScriptGood> readShopsScriptGoods(db::Connection& priceDb, qint6
     std::vector<ShopsScriptGood> goods;
     db::Statement select = priceDb.prepare(QStringLiteral(
         "SELECT m.Code, ifnull(m.Art, ''), ifnull(m.Tovar, ''), ifnull(m.Price_1, 0), ifnull(m.Nacen, 0),"
-        " ifnull(i.URL, ''), ifnull(i.Pictures, '')"
+        " ifnull(i.URL, ''), ifnull(i.Pictures, ''), ifnull(m.SuperPrice, 0)"
         " FROM price_main m LEFT JOIN Price_Tovar_Info i ON i.Code = m.Code"
         " WHERE m.Kategor = ?1 AND m.Price_1 > ?2 ORDER BY m.Tovar, m.Code"));
     select.bindText(1, QString::number(group)).bindDouble(2, priceNull);
@@ -43,8 +44,9 @@ std::vector<ShopsScriptGood> readShopsScriptGoods(db::Connection& priceDb, qint6
         g.nacen = int(select.integer(4));
         g.url = select.text(5);
         g.pictures = select.text(6);
+        g.superPrice = select.integer(7) != 0;
         for (int k = 0; k < kOutputPriceColumns; ++k)
-            g.priceOut[size_t(k)] = outputPrice(g.price1, g.nacen, columns[size_t(k)].markup, roundDigits);
+            g.priceOut[size_t(k)] = outputPrice(g.price1, g.nacen, g.superPrice, columns[size_t(k)].markup, roundDigits);
         goods.push_back(std::move(g));
     }
     return goods;

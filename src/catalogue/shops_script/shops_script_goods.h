@@ -24,9 +24,9 @@ using OutputPriceColumns = std::array<OutputPriceColumn, kOutputPriceColumns>;
 // Throws db::DbError.
 OutputPriceColumns readOutputPriceColumns(db::Connection& priceDb);
 
-// Price_Out_k: the good's price with its markup and then the column's,
-// rounded half up to `roundDigits` places.
-double outputPrice(double price1, int nacen, int columnMarkup, int roundDigits);
+// Price_Out_k: markedUpPrice with the column's markup, rounded to
+// `roundDigits` places.
+double outputPrice(double price1, int nacen, bool superPrice, int columnMarkup, int roundDigits);
 
 struct ShopsScriptGood {
     qint64 code = 0;
@@ -34,6 +34,7 @@ struct ShopsScriptGood {
     QString tovar;
     double price1 = 0;
     int nacen = 0;
+    bool superPrice = false;
     QString url;
     QString pictures;
     std::array<double, kOutputPriceColumns> priceOut{};

@@ -275,7 +275,7 @@ void OrderTab::RefreshOrder()
         lines_->setLines(ReadOrderLines(*env_.orderDb, number));
         selectLine(remembered);
         const std::optional<double> total = OrderTotal(*env_.orderDb, number);
-        DBEdit_Itogo->setText(total ? QString::number(*total, 'f', 2).replace(u'.', u',') : QString());
+        DBEdit_Itogo->setText(total ? QString::number(RoundValue(2, *total), 'f', 2).replace(u'.', u',') : QString());
         FillOrderClients(OrderClientName(*env_.orderDb, number));
     });
 }
@@ -291,7 +291,7 @@ void OrderTab::UpdateOrderTotal()
         lines_->setLines(ReadOrderLines(*env_.orderDb, currentOrderNumber_));
         selectLine(remembered);
         const std::optional<double> total = OrderTotal(*env_.orderDb, currentOrderNumber_);
-        DBEdit_Itogo->setText(total ? QString::number(*total, 'f', 2).replace(u'.', u',') : QString());
+        DBEdit_Itogo->setText(total ? QString::number(RoundValue(2, *total), 'f', 2).replace(u'.', u',') : QString());
     });
     refreshingTotals_ = false;
 }

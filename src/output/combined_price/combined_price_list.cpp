@@ -4,6 +4,7 @@
 #include "output/empty_catalogue.h"
 #include "output/output_error.h"
 #include "output/output_folders.h"
+#include "output/output_prices.h"
 #include "output/price_list/price_list_excel.h"
 #include "output/price_list/price_list_rows.h"
 
@@ -138,7 +139,7 @@ sheet::ValueBlock goodsBlock(const std::vector<Good>& goods, const QHash<qint64,
         if (!g.art.isEmpty())
             block.setText(row, 1, g.art);
         block.setText(row, 2, mark.nameOf(g.tovar, g.superPrice));
-        const std::optional<double> shop = outputPrice(g.price1, g.nacen, 0, 1, digits);
+        const std::optional<double> shop = outputPrice(g.price1, g.nacen, g.superPrice, 0, 1, digits);
         if (shop)
             block.setNumber(row, 3, *shop);
         else

@@ -43,7 +43,8 @@ struct CombinedPriceResult {
 // 6: each group's header row (its depth and name, white bold italic Arial
 // 12 on a fill by depth) followed by its goods in Russian alphabetical
 // order; the rows below each header are outlined by depth (seven levels
-// at most). The shop's price is Price_1 × (1 + Nacen / 100) rounded, " - "
+// at most). The shop's price is the good's selling price (Price_1 ×
+// (1 + Nacen / 100), Price_1 alone for a SuperPrice good) rounded, " - "
 // when Price_1 is 0. Every row takes the template's goods row format.
 // Saved through a temporary file as "Сводные прайс-листы/Svod_Price_" +
 // dd.mm.yyyy + ".xlsx"; every failure comes back as the message with

@@ -2,6 +2,8 @@
 
 #include "tdbf.h"
 
+#include "catalogue/goods_prices.h"
+
 #include "output/empty_catalogue.h"
 #include "output/output_error.h"
 #include "output/parameters/export_parameters.h"
@@ -65,7 +67,7 @@ qint64 WriteManagersDbf(db::Connection& priceDb, const QString& programFolder, c
     db::Statement select = priceDb.prepare(
         QStringLiteral("SELECT price_main.Code, price_main.Art, price_main.Kategor, price_main.Tovar, "
                        "price_main.PriceBase, price_main.Nacen, price_main.Price_1, price_main.Garant, "
-                       "price_main.Dates ")
+                       "price_main.Dates, price_main.SuperPrice ")
         + QLatin1String(kGoods)
         + QStringLiteral(" ORDER BY price_main.Kategor, price_main.Tovar COLLATE ALPHABET"));
     select.bindInt(1, kPriceNull);
@@ -73,8 +75,9 @@ qint64 WriteManagersDbf(db::Connection& priceDb, const QString& programFolder, c
     while (select.step()) {
         const double priceBase = select.number(4);
         const double price1 = select.number(6);
-        const double wholesale = price1 + select.number(5) * price1 / 100.0;
-        const double price = (1 + m4 / 100.0) * wholesale;
+        const bool superPrice = select.integer(9) != 0;
+        const double wholesale = catalogue::sellingPrice(price1, select.number(5), superPrice);
+        const double price = catalogue::markedUpPrice(price1, select.number(5), superPrice, m4);
         const qint64 day = select.isNull(8) ? 0 : select.integer(8);
         const QString values[] = {
             QString::number(select.integer(0)),

@@ -21,9 +21,10 @@ inline const QString kManagersDbfProgressText = QStringLiteral("     Созда�
 // ITEM (C100) Art, GRCODE (N10) Kategor, NAME (C200) Tovar, CATAL (F16.2)
 // PriceBase, KPR (F10.2) P / PriceBase rounded to 2 places (blank when
 // PriceBase is not above 0), PRICE (F16.2) P, GARAN (C50) Garant, UPDATE
-// (D) Dates, VENDOR (C50) empty, OPT (F16.2) W; where W = Price_1 × (1 +
-// Nacen / 100) and P = W × (1 + M4 / 100), M4 being the output markup of
-// parametr row 4. Texts longer than their fields are cut to them. The file
+// (D) Dates, VENDOR (C50) empty, OPT (F16.2) W; where W is the good's
+// selling price (Price_1 × (1 + Nacen / 100), Price_1 alone for a
+// SuperPrice good) and P = W × (1 + M4 / 100), M4 being the output markup
+// of parametr row 4. Texts longer than their fields are cut to them. The file
 // replaces the old one only when whole (an old file another program holds
 // is left alone with ED's message); then row 2 of parametr is dated
 // `today`. Returns the number of records. Without such goods nothing is

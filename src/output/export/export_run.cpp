@@ -42,8 +42,6 @@ ExportRunResult RunExport(db::Connection& priceDb, const ExportRunInput& input, 
 
     phase(kPhasePrepare);
     result.priceOut = RebuildPriceOut(priceDb, parameters, input.roundDigits, bar);
-    if (result.priceOut.roundingFailed)
-        tell(input.notify, kRoundingFailed);
 
     if (input.switches.dbf) {
         const QString folder = ensureOutputFolder(input.programFolder, QString::fromUtf8(kDbfFolderName));

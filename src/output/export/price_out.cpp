@@ -1,6 +1,7 @@
 #include "price_out.h"
 
 #include "catalogue/group_tree_walk.h"
+#include "output/output_prices.h"
 
 #include "storage/value_helpers.h"
 
@@ -13,7 +14,8 @@
 namespace velmora::output {
 namespace {
 
-// ?1 ... ?10 the level names, ?11 ... ?14 the output markups, ?15 the group.
+// ?1 ... ?10 the level names, ?11 ... ?14 the output markups, ?15 the group,
+// ?16 the places the prices are rounded to.
 QString insertGoodsSql()
 {
     QStringList names, levels, prices, formulas;
@@ -23,7 +25,7 @@ QString insertGoodsSql()
     }
     for (int k = 1; k <= kPriceColumnCount; ++k) {
         prices << QStringLiteral("Price_%1").arg(k);
-        formulas << QStringLiteral("Price_1 * (1 + COALESCE(Nacen, 0) / 100.0) * (1 + ?%1 / 100.0)").arg(10 + k);
+        formulas << QStringLiteral("RoundValue(?16, OutputPrice(Price_1, Nacen, SuperPrice, ?%1))").arg(10 + k);
     }
     return QStringLiteral("INSERT INTO Price_Out (Code, Kategor, %1, Art, Tovar, Nacen, PriceBase, %2, Dates, "
                           "Garant, SuperPrice) SELECT Code, Kategor, %3, Art, Tovar, Nacen, PriceBase, %4, Dates, "
@@ -44,9 +46,12 @@ PriceOutResult RebuildPriceOut(db::Connection& priceDb, const ExportParameters& 
 
     db::Transaction transaction(priceDb);
     priceDb.exec(QStringLiteral("DELETE FROM Price_Out"));
+    registerOutputPriceFunction(priceDb);
+    registerRoundValueFunction(priceDb);
     db::Statement insert = priceDb.prepare(insertGoodsSql());
     for (int k = 1; k <= kPriceColumnCount; ++k)
         insert.bindInt(10 + k, parameters.priceColumnMarkup(k));
+    insert.bindInt(16, roundDigits);
 
     QHash<qint64, QString> groupNames;
     db::Statement readNames = priceDb.prepare(QStringLiteral("SELECT Code, Comment FROM Tovar_tree"));
@@ -67,9 +72,6 @@ PriceOutResult RebuildPriceOut(db::Connection& priceDb, const ExportParameters& 
         result.goods += priceDb.changes();
         stepProgress(progress);
     }
-    for (int k = 1; k <= kPriceColumnCount; ++k)
-        if (!RoundPriceColumn(priceDb, QStringLiteral("Price_Out"), QStringLiteral("Price_%1").arg(k), roundDigits))
-            result.roundingFailed = true;
     transaction.commit();
     return result;
 }

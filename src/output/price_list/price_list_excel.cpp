@@ -7,6 +7,7 @@
 #include "catalogue/group_tree_walk.h"
 #include "output/output_error.h"
 #include "output/output_folders.h"
+#include "output/output_prices.h"
 #include "output/parameters/export_parameters.h"
 
 #include "platform/files/error_text.h"
@@ -160,7 +161,7 @@ sheet::ValueBlock goodsBlock(const std::vector<GroupGoods::Good>& goods, const R
             case GoodsColumn::Price4: {
                 const size_t k = size_t(p.column) - size_t(GoodsColumn::Price1);
                 if (const std::optional<double> price =
-                        outputPrice(g.price1, g.nacen, prices.markups[k], prices.rates[k], digits))
+                        outputPrice(g.price1, g.nacen, g.superPrice, prices.markups[k], prices.rates[k], digits))
                     block.setNumber(row, p.position, *price);
                 else
                     block.setText(row, p.position, QStringLiteral(" - "));

@@ -2,7 +2,6 @@
 
 #include "platform/spreadsheet/cell_ref.h"
 #include "storage/settings_store.h"
-#include "storage/value_helpers.h"
 
 #include <algorithm>
 
@@ -51,13 +50,6 @@ SuperPriceMark readSuperPriceMark(SettingsStore& orderSettings)
     mark.on = orderSettings.readBoolean(QStringLiteral("SuperPrice"), QStringLiteral("0"));
     mark.text = orderSettings.readText(QStringLiteral("SuperPrice"), QString());
     return mark;
-}
-
-std::optional<double> outputPrice(double price1, double nacen, double markup, double rate, int digits)
-{
-    if (!(price1 > 0))
-        return std::nullopt;
-    return RoundValue(digits, price1 * (1 + nacen / 100.0) * (1 + markup / 100.0) * rate);
 }
 
 } // namespace velmora::output

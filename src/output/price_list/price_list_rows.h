@@ -83,10 +83,4 @@ struct SuperPriceMark {
 // db::DbError.
 SuperPriceMark readSuperPriceMark(SettingsStore& orderSettings);
 
-// A good's price in an output price column: Price_1 × (1 + Nacen / 100) ×
-// (1 + markup / 100), times `rate` (roubles per dollar) when the column is
-// in roubles (pass 1 for dollars), rounded half up to `digits` places;
-// nullopt when Price_1 is 0 or below (the list shows " - ").
-std::optional<double> outputPrice(double price1, double nacen, double markup, double rate, int digits);
-
 } // namespace velmora::output

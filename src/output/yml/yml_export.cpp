@@ -5,6 +5,7 @@
 #include "output/empty_catalogue.h"
 #include "output/output_error.h"
 #include "output/output_folders.h"
+#include "output/output_prices.h"
 #include "output/parameters/export_parameters.h"
 #include "output/parameters/yml_settings.h"
 
@@ -28,14 +29,18 @@ QList<YmlCategory> readCategories(db::Connection& priceDb)
     return categories;
 }
 
-QList<YmlOffer> readOffers(db::Connection& priceDb, int markup4, const QString& currencyId)
+// The offers priced in the catalogue's currency: the output price of
+// column 4 (in the display currency) times `factor`.
+QList<YmlOffer> readOffers(db::Connection& priceDb, int markup4, const QString& currencyId, double factor)
 {
     QList<YmlOffer> offers;
+    registerOutputPriceFunction(priceDb);
     db::Statement select = priceDb.prepare(QStringLiteral(
         "SELECT m.Code, m.Kategor, m.Tovar, i.URL, i.pictures, "
-        "m.Price_1 * (1 + m.Nacen / 100.0) * (1 + ?1 / 100.0) AS Price "
+        "OutputPrice(m.Price_1, m.Nacen, m.SuperPrice, ?1) * ?2 AS Price "
         "FROM price_main m JOIN Price_Tovar_Info i ON m.Code = i.Code ORDER BY m.rowid"));
     select.bindInt(1, markup4);
+    select.bindDouble(2, factor);
     while (select.step()) {
         YmlOffer offer;
         offer.id = select.integer(0);
@@ -50,7 +55,25 @@ QList<YmlOffer> readOffers(db::Connection& priceDb, int markup4, const QString& 
     return offers;
 }
 
+// The YML currency choice (0 RUR, 1 USD, 2 EUR) of the display currency's
+// code; -1 for a currency the catalogue does not name.
+int ymlChoiceOf(const QString& displayCode)
+{
+    static const char* const codes[] = {"RUB", "USD", "EUR"};
+    for (int i = 0; i < 3; ++i)
+        if (displayCode.trimmed().compare(QLatin1String(codes[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 } // namespace
+
+QString ymlUnknownRateMessage(const QString& displayCode, const QString& currencyId)
+{
+    return QStringLiteral("Файл XML не создан: цены товаров в валюте %1, а курс %2 к ней неизвестен.\r"
+                          "Обновите курсы валют или выберите в параметрах экспорта валюту цен %1.")
+        .arg(displayCode.trimmed(), currencyId);
+}
 
 QString ymlNoPathMessage()
 {
@@ -83,9 +106,20 @@ YmlExportResult ExportYmlCatalogFile(db::Connection& priceDb, SettingsStore& ord
             result.message = ymlNoPathMessage();
             return result;
         }
+        // The prices stand in the display currency; the catalogue names the
+        // currency it writes them in, so they are converted into it.
+        const QString currencyId = YmlCurrencyId(settings.currency);
+        const int choice = settings.currency == 1 || settings.currency == 2 ? settings.currency : 0;
+        const std::optional<double> factor = ymlChoiceOf(input.displayCurrency) == choice
+            ? std::optional<double>(1.0)
+            : input.perDisplayUnit.at(size_t(choice));
+        if (!factor || !(*factor > 0)) {
+            result.message = ymlUnknownRateMessage(input.displayCurrency, currencyId);
+            return result;
+        }
         YmlCatalog catalog;
         catalog.categories = readCategories(priceDb);
-        catalog.offers = readOffers(priceDb, parameters.priceColumnMarkup(4), YmlCurrencyId(settings.currency));
+        catalog.offers = readOffers(priceDb, parameters.priceColumnMarkup(4), currencyId, *factor);
         // Nothing to offer: refused before the folder is made.
         if (catalog.categories.isEmpty() || catalog.offers.isEmpty()) {
             const QString notMade = QStringLiteral("файл XML не создан");

@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace velmora {
 class SettingsStore;
@@ -21,12 +23,18 @@ inline constexpr char kYmlFileName[] = "price.xml";
 QString ymlNoPathMessage();
 QString ymlDoneMessage(const QString& path);
 QString ymlFailedMessage(const QString& reason);
+// The catalogue's currency cannot be reached from the display currency.
+QString ymlUnknownRateMessage(const QString& displayCode, const QString& currencyId);
 
 struct YmlExportInput {
     QString programFolder; // holds shops.dtd; the catalogue's folder is made under it
     QString dataFolder;    // the default of the stored catalogue path
     std::function<QDateTime()> clock; // the catalogue's date; none: now
-    QString displayCurrency = QStringLiteral("RUB"); // the rates' display currency, for the price currency's default
+    QString displayCurrency = QStringLiteral("RUB"); // the rates' display currency, the prices' currency
+    // How many roubles, dollars and euros (the catalogue's currency choices
+    // 0, 1, 2) one unit of the display currency is worth; none where the
+    // rates do not tell.
+    std::array<std::optional<double>, 3> perDisplayUnit;
 };
 
 struct YmlExportResult {
@@ -42,8 +50,10 @@ struct YmlExportResult {
 // parameters (parametr row 5's Path or the stored Edit_XML, trimmed);
 // without one nothing is written. The categories are the groups by
 // (Parent, Pos), the offers the goods with a Price_Tovar_Info row priced
-// Price_1 × (1 + Nacen / 100) × (1 + M4 / 100), M4 the markup of price
-// column 4 (parametr row 4). Written as "XML каталог/price.xml" under the
+// by markedUpPrice with M4, the markup of price column 4 (parametr row 4),
+// converted from the display currency into the catalogue's currency
+// (ComboBox_Currency) at `perDisplayUnit`; a currency the rates cannot
+// reach is refused (ymlUnknownRateMessage) before anything is written. Written as "XML каталог/price.xml" under the
 // program folder, replacing the old file only when whole; shops.dtd of the
 // program folder is copied beside it. A catalogue without groups or offers
 // is refused (noGroupsMessage, noGoodsMessage) before the folder is made.
