@@ -179,18 +179,21 @@ TEST_F(RecalcTest, TheRunSaysHowManyStaleOffersItDroppedAndGoodsItLeftWithoutAPr
     addOffer(2, QStringLiteral("Старый"), 25, today() - 10);
     addOffer(2, QStringLiteral("Альфа"), 40);
     const RecalcResult result = recalc();
-    // Two offers dropped; the monitor lost its 50, the keyboard took 40.
+    // Two offers dropped; the monitor lost its 50, the keyboard took 40; the
+    // monitor and the mouse stand without a price.
     EXPECT_EQ(result.staleOffers, 2);
-    EXPECT_EQ(result.goodsLeftWithoutPrice, 1);
+    EXPECT_EQ(result.goodsLeftWithoutPrice, 2);
     EXPECT_EQ(prices(1).section(u'|', 0, 1), QStringLiteral("0|0"));
     EXPECT_EQ(prices(2).section(u'|', 0, 1), QStringLiteral("40|40"));
     EXPECT_EQ(recalcReportText(result),
               QStringLiteral("Пересчет цен: удалено устаревших предложений поставщиков - 2, "
-                             "товаров осталось без цены - 1"));
-    // A second run finds nothing more to drop and no price to lose.
+                             "товаров осталось без цены - 2"));
+    // A second run finds nothing more to drop; the two goods are still
+    // without a price, and the run says so again (it counted only the
+    // prices it took away, and said 0).
     const RecalcResult again = recalc();
     EXPECT_EQ(again.staleOffers, 0);
-    EXPECT_EQ(again.goodsLeftWithoutPrice, 0);
+    EXPECT_EQ(again.goodsLeftWithoutPrice, 2);
 }
 
 TEST_F(RecalcTest, WithoutActiveSuppliersTheSaleOfferGivesThePrice)

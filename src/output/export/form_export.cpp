@@ -99,7 +99,9 @@ void Form_Export::Button_ExportClick()
     input.roundDigits = globals.roundDigits;
     input.switches = switches();
     input.priceList = priceList_;
-    input.notify = dialogs_.message;
+    // What the run has to say is told once, when it is over.
+    QStringList report;
+    input.notify = [&report](const QString& text) { report << text; };
     input.phase = [this](const QString& text) {
         ui->Label_Info->setText(text);
         ui->Label_Info->repaint();
@@ -110,8 +112,10 @@ void Form_Export::Button_ExportClick()
             input.minPrices = readMinPriceSettings(orderSettings_, globals.roundDigits, globals.saleSupplierName);
         result = RunExport(priceDb_, input, &bar);
     } catch (const std::exception& e) {
-        dialogs_.tell(ErrorText(e));
+        report << ErrorText(e);
     }
+    if (!report.isEmpty())
+        dialogs_.tell(report.join(u'\r'));
     if (!result.cataloguePath.isEmpty()) {
         if (handOver_)
             handOver_(result.cataloguePath);

@@ -167,11 +167,6 @@ RecalcResult RecalcMinPrices(db::Connection& priceDb, const MinPriceSettings& se
     const QString priced = QStringLiteral("%1 AND (%2)").arg(QLatin1String(kNotSuperPriced), goods);
     const QString groupGoods = groupRun ? goods : QString();
 
-    // The goods priced before the run, to say how many it leaves without.
-    const RunTable pricedBefore(priceDb, QStringLiteral("recalc_priced"), QStringLiteral("Code PRIMARY KEY"));
-    priceDb.exec(QStringLiteral("INSERT OR IGNORE INTO recalc_priced SELECT Code FROM price_main "
-                                "WHERE %1 AND COALESCE(Price_1, 0) <> 0")
-                     .arg(priced));
     run(priceDb, QStringLiteral("UPDATE price_main SET PriceBase = 0, Price_1 = 0 WHERE %1").arg(priced));
     priceDb.exec(QStringLiteral("UPDATE price_main SET PriceBase = m.Price, Price_1 = m.Price, Dates = m.Dates "
                                 "FROM %1 AS m WHERE price_main.Code = m.Code_sootv AND %2")
@@ -199,10 +194,11 @@ RecalcResult RecalcMinPrices(db::Connection& priceDb, const MinPriceSettings& se
     if (settings.rounding
         && !RoundPriceColumn(priceDb, QStringLiteral("price_main"), QStringLiteral("Price_1"), settings.roundDigits))
         result.roundingFailed = true;
+    // Every good of the run the list shows without a price, whether the run
+    // took its price or it had none before.
     result.goodsLeftWithoutPrice =
-        priceDb
-            .scalar(QStringLiteral("SELECT count(*) FROM price_main WHERE Code IN (SELECT Code FROM temp.recalc_priced) "
-                                   "AND COALESCE(Price_1, 0) = 0"))
+        priceDb.scalar(QStringLiteral("SELECT count(*) FROM price_main WHERE (%1) AND NOT COALESCE(Price_1, 0) > 0")
+                           .arg(goods))
             .toLongLong();
     runGroups.reset();
     transaction.commit();

@@ -53,7 +53,7 @@ struct RecalcResult {
     int activeSuppliers = 0;
     bool roundingFailed = false; // "Ошибка при округлении цен на товары!"
     qint64 staleOffers = 0;           // svod rows deleted for their age
-    qint64 goodsLeftWithoutPrice = 0; // goods of the run priced before it and at 0 after
+    qint64 goodsLeftWithoutPrice = 0; // goods of the run without a price (Price_1 not above 0) after it
 };
 
 // The one line that ends a run: how many stale offers it dropped and how
@@ -85,7 +85,8 @@ inline const QString kRecalcAllText = QStringLiteral("                  Пере
 //  - with rounding, Price_1 of every good is rounded to roundDigits places
 //    (a failure is reported in the result; the rest stands);
 //  - the result counts the offers deleted for their age and the goods of
-//    the run that had a Price_1 before and have none after.
+//    the run left without a price (Price_1 not above 0), whether they lost
+//    it in the run or had none before.
 // Texts (names, flags, stock texts) compare without case, Cyrillic too.
 // Progress: for a group run g × (n + 6 with thresholds) + 3 steps for its g
 // groups and n active suppliers; for all goods n + 3, + 6 with thresholds,
