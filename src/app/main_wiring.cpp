@@ -29,11 +29,12 @@ QString MainWiring::displayCurrencyCode() const
     return currency ? currency->currencyTable().displayCode() : CurrencyCode(CurrencyRUB);
 }
 
-double MainWiring::roubleRate() const
+std::optional<double> MainWiring::tableRoubleRate() const
 {
-    const std::optional<double> rate = currency ? currency->currencyTable().roublesPerDisplayUnit() : std::nullopt;
-    return rate.value_or(globals.KursRUBRate);
+    return currency ? currency->currencyTable().roublesPerDisplayUnit() : std::nullopt;
 }
+
+double MainWiring::roubleRate() const { return tableRoubleRate().value_or(globals.KursRUBRate); }
 
 void MainWiring::showStatus(const QString& text)
 {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -87,8 +88,10 @@ public:
     // The display currency's code ("RUB", its default, until the rates are
     // there).
     QString displayCurrencyCode() const;
-    // Roubles per unit of the display currency: from the currency table
-    // when it knows the rate, else the stored KursRUB.
+    // Roubles per unit of the display currency from the currency table;
+    // none when it does not know the rate.
+    std::optional<double> tableRoubleRate() const;
+    // The same, else the stored KursRUB.
     double roubleRate() const;
     // Marks the price-list settings as changed (written at close).
     void markPriceListSettingsChanged() { globals.PriceListSettingsChanged = true; }

@@ -107,7 +107,8 @@ void Button_AddZakazClick(MainWiring& wiring)
         return;
     const UserDialogs& dialogs = form.dialogs();
     try {
-        const double rate = orders::ReadZakazRate(form.ADOConnection_Zakaz);
+        const double rate =
+            orders::ReadZakazRate(form.ADOConnection_Zakaz, [&wiring] { return wiring.tableRoubleRate(); });
         if (orders::AddOwnGoodToZakaz(form.ADOConnection, code, wiring.globals.RoundDigits, rate) ==
             orders::AddToZakazOutcome::AlreadyListed)
             runHook(dialogs.message, orders::kGoodAlreadyListedMessage);
@@ -126,7 +127,6 @@ void Button_AddZakazClick(MainWiring& wiring)
 void wireCatalogue(MainWiring& wiring)
 {
     Form_main& form = wiring.form;
-    AppGlobals& globals = wiring.globals;
     if (!wiring.orderSettings)
         wiring.orderSettings = std::make_unique<SettingsStore>(form.ADOConnection_Zakaz);
 

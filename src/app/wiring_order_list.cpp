@@ -38,6 +38,7 @@ void ZakazExcelClick(MainWiring& wiring)
     environment.programFolder = form.folders().programFolder;
     environment.priceListIniPath = [&globals] { return globals.PriceListIniPath; };
     environment.roundDigits = [&globals] { return globals.RoundDigits; };
+    environment.roublesPerDisplayUnit = [&wiring] { return wiring.tableRoubleRate(); };
     environment.openFileName = form.dialogs().openFileName;
     environment.setMainWindowHidden = [&form](bool hidden) { form.setVisible(!hidden); };
     environment.orderImported = [&wiring](const QString& numberText, bool addedToOrder) {
@@ -64,6 +65,7 @@ void PostavZakazClick(MainWiring& wiring)
     environment.orderDb = &form.ADOConnection_Zakaz;
     environment.programFolder = form.folders().programFolder;
     environment.roundDigits = [&globals] { return globals.RoundDigits; };
+    environment.roublesPerDisplayUnit = [&wiring] { return wiring.tableRoubleRate(); };
     environment.kursRub = [&wiring] { return wiring.roubleRate(); };
     environment.orderNumberText = [&wiring] {
         return wiring.orderTab ? wiring.orderTab->importOrderNumberText() : QString();

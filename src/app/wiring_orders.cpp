@@ -73,6 +73,7 @@ void wireOrders(MainWiring& wiring)
     environment.clientLayouts = [&globals] { return globals.ClientModeOrderLayouts; };
     environment.columnTitles = [&wiring] { return orderColumnTitles(wiring.columnTitles); };
     environment.displayCode = [&wiring] { return wiring.displayCurrencyCode(); };
+    environment.roublesPerDisplayUnit = [&wiring] { return wiring.tableRoubleRate(); };
     environment.progress = waitWindowProgress(form);
     environment.message = form.dialogs().message;
     environment.error = form.dialogs().error ? form.dialogs().error : form.dialogs().message;

@@ -171,7 +171,7 @@ sheet::ValueBlock BuildComparisonValues(const QVector<ComparisonLine>& lines, co
             values.setText(row, 1, line.art);
         previousArt = line.art;
         values.setText(row, 2, line.tovar);
-        const double p = RoundValue(pricing.roundDigits, line.priceOut);
+        const double p = RoundValue(pricing.roundDigits, line.priceOut * pricing.orderToSheet);
         values.setNumber(row, 4, p);
 
         double cheapest = 0;
@@ -260,6 +260,14 @@ QString WriteComparisonSheet(const ComparisonInput& input)
             ComparisonPricing pricing;
             pricing.roundDigits = input.roundDigits;
             pricing.rubRate = settings.inRoubles ? input.kursRub : 0;
+            // A sheet in roubles takes an order in roubles as it is and one
+            // in the display currency at the sheet's rate; a sheet in the
+            // display currency takes an order in roubles back at its rate.
+            const bool orderInRoubles = input.orderRate > 0 && input.orderRate != 1;
+            if (settings.inRoubles)
+                pricing.orderToSheet = orderInRoubles ? 1 : input.kursRub;
+            else
+                pricing.orderToSheet = orderInRoubles ? 1 / input.orderRate : 1;
             sheet.setValues({kFirstRow, 1}, BuildComparisonValues(lines, chosen, pricing));
         }
         for (qsizetype i = 0; i < lines.size(); ++i)

@@ -82,7 +82,8 @@ struct ComparisonLine {
 
 // The sheet's values from row 7, one row per line, 10 + 3k columns for k
 // chosen suppliers: A the article (empty when it repeats the line above), B
-// the name, D the order price P (rounded); per supplier i from E its price
+// the name, D the order price P (in the sheet's currency, rounded); per
+// supplier i from E its price
 // (rounded, at `rubRate` when given), stock text and price / P − 1; then the
 // cheapest supplier, its price and difference, the number of suppliers with
 // a price above 0, their average and its difference. Differences only when
@@ -90,7 +91,8 @@ struct ComparisonLine {
 // counted.
 struct ComparisonPricing {
     int roundDigits = 2;
-    double rubRate = 0; // 0: prices as stored
+    double rubRate = 0;      // 0: prices as stored
+    double orderToSheet = 1; // the order's sale prices into the sheet's currency
 };
 sheet::ValueBlock BuildComparisonValues(const QVector<ComparisonLine>& lines, const QStringList& suppliers,
                                         const ComparisonPricing& pricing);
@@ -104,6 +106,10 @@ struct ComparisonInput {
     QString programFolder;
     int roundDigits = 2;
     double kursRub = 27.0; // KursRUBRate
+    // The rate the order's sale prices stand at (ReadZakazRate): roubles per
+    // unit of the display currency when they are in roubles, else 1. The
+    // order price is shown in the currency of the suppliers' prices beside it.
+    double orderRate = 1;
     ExportProgress progress;
     QDate today = QDate::currentDate();
 };

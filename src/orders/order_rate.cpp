@@ -42,7 +42,17 @@ void StorePricesInRoubles(db::Connection& orderDb, bool roubles)
     WriteSetting(orderDb, kRoublesSetting, QStringLiteral("TypeBoolean"), roubles ? QStringLiteral("-1") : QStringLiteral("0"));
 }
 
-double ReadZakazRate(db::Connection& orderDb) { return ReadPricesInRoubles(orderDb) ? ReadDollarRate(orderDb) : 1; }
+OrderRate ReadOrderRate(db::Connection& orderDb, const TableRate& tableRate)
+{
+    if (const std::optional<double> rate = tableRate ? tableRate() : std::nullopt; rate && *rate > 0)
+        return OrderRate{*rate, false};
+    return OrderRate{ReadDollarRate(orderDb), true};
+}
+
+double ReadZakazRate(db::Connection& orderDb, const TableRate& tableRate)
+{
+    return ReadPricesInRoubles(orderDb) ? ReadOrderRate(orderDb, tableRate).rate : 1;
+}
 
 double TruncatedToCents(double price1, double rate)
 {

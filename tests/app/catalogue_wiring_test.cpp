@@ -138,9 +138,10 @@ TEST(WiredCatalogue, TheHiddenOrderCommandPutsTheCurrentGoodIntoTheOrderListOnce
     EXPECT_FALSE(command->isVisibleTo(&form));
     command->click();
     const QString zakaz = QStringLiteral("SELECT Id, Code, Art, Tovar, Price_1, PriceOut, Quantity, Obrab FROM Zakaz");
-    // The order is priced in roubles at the tab's rate of 30.
+    // The order is priced in roubles, and the display currency is the
+    // rouble: 115 at the rate 1, not at the hidden stored 30.
     EXPECT_EQ(queryRows(form.ADOConnection, zakaz),
-              QStringList{QStringLiteral("1|%1|M-1|Монитор|115.0|3450.0|1|True").arg(code)});
+              QStringList{QStringLiteral("1|%1|M-1|Монитор|115.0|115.0|1|True").arg(code)});
     EXPECT_EQ(findControl<QTabWidget>(&form, "PageControl_Sootv")->currentWidget()->objectName(),
               QStringLiteral("TabSheet_Zakaz"));
     EXPECT_TRUE(inst.messages.isEmpty()) << inst.messages.join(u'\n').toStdString();

@@ -835,8 +835,10 @@ TEST(WiredOrders, ACustomersWorkbookIsImportedAndDistributedFromTheOrdersMenu)
     });
     distribution->trigger();
     EXPECT_EQ(goodsRows, 1);
-    // Two units at 80, at the order tab's dollar rate of 30 (prices in roubles).
-    EXPECT_EQ(purchase, "4800");
+    // Two units at 80: the order is in roubles, and the display currency of a
+    // fresh start is the rouble, so the rate is 1 (the hidden stored 30 is
+    // not used): 2 × 80 = 160.
+    EXPECT_EQ(purchase, "160");
     EXPECT_EQ(inst.messages, QStringList());
     form.close();
 }

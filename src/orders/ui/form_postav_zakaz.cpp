@@ -288,7 +288,7 @@ double Form_PostavZakaz::rate() const
     if (!env_.orderDb)
         return 1;
     try {
-        return ReadZakazRate(*env_.orderDb);
+        return ReadZakazRate(*env_.orderDb, env_.roublesPerDisplayUnit);
     } catch (const std::exception&) {
         return 1;
     }
@@ -566,6 +566,7 @@ void Form_PostavZakaz::Button_SvodPriceClick()
     environment.programFolder = env_.programFolder;
     environment.roundDigits = env_.roundDigits;
     environment.kursRub = env_.kursRub;
+    environment.orderRate = [this] { return rate(); };
     environment.openFileName = env_.openFileName;
     environment.handOver = env_.handOver;
     environment.progress = env_.comparisonProgress;

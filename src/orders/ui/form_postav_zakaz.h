@@ -2,6 +2,7 @@
 
 #include "orders/order_distribution.h"
 #include "orders/order_exports.h"
+#include "orders/order_rate.h"
 #include "platform/db/connection.h"
 #include "platform/files/message_sink.h"
 
@@ -31,6 +32,9 @@ struct PostavZakazEnvironment {
     db::Connection* orderDb = nullptr; // the order tab's rate and currency
     QString programFolder;             // templates and output folders
     std::function<int()> roundDigits;
+    // Roubles per unit of the display currency from the currency table, for
+    // the order tab's rate; none when the table does not know it.
+    TableRate roublesPerDisplayUnit;
     std::function<double()> kursRub;          // KursRUBRate, for the comparison sheet
     std::function<QString()> orderNumberText; // the hidden order-number field
     std::function<QString(QWidget* parent, const QString& filter)> openFileName;

@@ -258,6 +258,7 @@ void Form_SetupSvod::BitBtn_ExportExcelSvodPriceClick()
     input.programFolder = env_.programFolder;
     input.roundDigits = env_.roundDigits ? env_.roundDigits() : 2;
     input.kursRub = env_.kursRub ? env_.kursRub() : 27.0;
+    input.orderRate = env_.orderRate ? env_.orderRate() : 1;
     input.progress = env_.progress;
     QString path;
     try {

@@ -25,6 +25,7 @@ struct SetupSvodEnvironment {
     QString programFolder; // SvodPriceZakaz.ini, the template, the default folder
     std::function<int()> roundDigits;
     std::function<double()> kursRub; // KursRUBRate
+    std::function<double()> orderRate; // the rate of the order's sale prices
     std::function<QString(QWidget* parent, const QString& filter)> openFileName;
     std::function<void(const QString& path)> handOver;
     ExportProgress progress;

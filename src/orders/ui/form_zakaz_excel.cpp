@@ -273,7 +273,7 @@ void Form_ZakazExcel::Button1Click()
     try {
         Label_Info->setText(QStringLiteral("Загрузка данных из Excel"));
         if (env_.orderDb)
-            settings.rate = ReadZakazRate(*env_.orderDb);
+            settings.rate = ReadZakazRate(*env_.orderDb, env_.roublesPerDisplayUnit);
         result = ImportOrder(*env_.priceDb, Edit_Path->text().trimmed(), settings,
                              env_.roundDigits ? env_.roundDigits() : 2, progress);
     } catch (const OrderImportError& e) {

@@ -2,6 +2,7 @@
 
 #include "orders/not_found_rows.h"
 #include "orders/order_import.h"
+#include "orders/order_rate.h"
 #include "platform/db/connection.h"
 #include "platform/files/message_sink.h"
 #include "platform/spreadsheet/view/sheet_picker.h"
@@ -30,6 +31,9 @@ struct ZakazExcelEnvironment {
     QString programFolder;             // notimport.xlsx, "Ошибки импорта заказов/"
     std::function<QString()> priceListIniPath; // the import's order counter
     std::function<int()> roundDigits;
+    // Roubles per unit of the display currency from the currency table, for
+    // the order tab's rate; none when the table does not know it.
+    TableRate roublesPerDisplayUnit;
     // The file dialog: an empty name when cancelled.
     std::function<QString(QWidget* parent, const QString& filter)> openFileName;
     // The main window hides while the customer's workbook is shown, and

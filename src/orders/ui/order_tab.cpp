@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -52,8 +53,12 @@ void OrderTab::buildControls()
 
     // Hidden in the layout: rate, currency, the import's order number, and
     // the purchase template of the client layout mode (start-up shows it).
+    Label_KursDollar = named(new QLabel(QStringLiteral("Курс рубля:"), this), "Label_KursDollar");
+    Label_KursDollar->hide();
     Edit_KursDollar = named(new QLineEdit(this), "Edit_KursDollar");
     Edit_KursDollar->setMaximumWidth(70);
+    Edit_KursDollar->setToolTip(
+        QStringLiteral("Рублей за единицу валюты цен: в таблице курсов валют этого курса нет"));
     Edit_KursDollar->hide();
     InstallRateKeyFilter(Edit_KursDollar);
     auto* currency = named(new QGroupBox(QStringLiteral("Используемая валюта"), this), "GroupBox_PriceName");
@@ -78,6 +83,7 @@ void OrderTab::buildControls()
     numberRow->addWidget(SpeedButton_ZakazNew);
     numberRow->addWidget(Label_DelOneZakaz);
     numberRow->addWidget(Edit_ZakazNumber);
+    numberRow->addWidget(Label_KursDollar);
     numberRow->addWidget(Edit_KursDollar);
     numberRow->addWidget(currency);
     numberRow->addWidget(ComboBox_Template);
@@ -494,20 +500,31 @@ void OrderTab::TabSheet_ZakazShow()
 {
     FillOrderNumbers(currentOrderNumber_);
     guarded([&] {
-        dollarRate_ = ReadDollarRate(*env_.orderDb);
-        // Putting the rate into the field recalculates Zakaz, as an edit
-        // does, also when the text is already there.
-        const QString rateText = RoundedDecimalText(dollarRate_, 4, u',');
-        if (Edit_KursDollar->text() == rateText)
-            Edit_KursDollarChange();
-        else
-            Edit_KursDollar->setText(rateText);
-        if (ReadPricesInRoubles(*env_.orderDb))
-            RadioButton_RUB->setChecked(true);
-        else
-            RadioButton_Dollars->setChecked(true);
+        const OrderRate rate =
+            ReadOrderRate(*env_.orderDb, env_.roublesPerDisplayUnit);
+        dollarRate_ = rate.rate;
+        rateStored_ = rate.stored;
+        const bool roubles = ReadPricesInRoubles(*env_.orderDb);
+        {
+            // The field and the buttons show the rate and the choice; the
+            // recalculation below runs once for both.
+            const QSignalBlocker quietRate(Edit_KursDollar);
+            const QSignalBlocker quietDollars(RadioButton_Dollars);
+            const QSignalBlocker quietRoubles(RadioButton_RUB);
+            Edit_KursDollar->setText(RoundedDecimalText(dollarRate_, 4, u','));
+            (roubles ? RadioButton_RUB : RadioButton_Dollars)->setChecked(true);
+        }
+        showStoredRate();
+        UpdateZakazPrices(*env_.priceDb, roubles ? dollarRate_ : 1);
     });
     RefreshOrder();
+}
+
+void OrderTab::showStoredRate()
+{
+    const bool shown = rateStored_ && RadioButton_RUB->isChecked();
+    Label_KursDollar->setVisible(shown);
+    Edit_KursDollar->setVisible(shown);
 }
 
 void OrderTab::updateZakazPrices(double rate)
@@ -518,8 +535,13 @@ void OrderTab::updateZakazPrices(double rate)
 void OrderTab::Edit_KursDollarChange()
 {
     guarded([&] {
-        if (!Edit_KursDollar->text().isEmpty())
-            dollarRate_ = StoreDollarRateText(*env_.orderDb, Edit_KursDollar->text(), dollarRate_);
+        // The typed rate is kept for when the currency table has none; while
+        // it has one, that one prices the order.
+        if (!Edit_KursDollar->text().isEmpty()) {
+            const double stored = StoreDollarRateText(*env_.orderDb, Edit_KursDollar->text(), dollarRate_);
+            if (rateStored_)
+                dollarRate_ = stored;
+        }
     });
     updateZakazPrices(RadioButton_RUB->isChecked() ? dollarRate_ : 1);
     RefreshOrder();
@@ -528,6 +550,7 @@ void OrderTab::Edit_KursDollarChange()
 void OrderTab::RadioButton_DollarsClick()
 {
     guarded([&] { StorePricesInRoubles(*env_.orderDb, false); });
+    showStoredRate();
     updateZakazPrices(1);
     RefreshOrder();
 }
@@ -535,6 +558,7 @@ void OrderTab::RadioButton_DollarsClick()
 void OrderTab::RadioButton_RUBClick()
 {
     guarded([&] { StorePricesInRoubles(*env_.orderDb, true); });
+    showStoredRate();
     updateZakazPrices(dollarRate_);
     RefreshOrder();
 }

@@ -3,6 +3,7 @@
 #include "orders/order_clients.h"
 #include "orders/order_exports.h"
 #include "orders/order_lines.h"
+#include "orders/order_rate.h"
 #include "platform/db/connection.h"
 #include "platform/files/message_sink.h"
 
@@ -34,6 +35,9 @@ struct OrderTabEnvironment {
     std::function<bool()> clientLayouts;        // ClientModeOrderLayouts
     std::function<OrderColumnTitles()> columnTitles;
     std::function<QString()> displayCode;       // the display currency's code
+    // Roubles per unit of the display currency from the currency table;
+    // none when the table does not know it.
+    TableRate roublesPerDisplayUnit;
     ExportProgress progress;                    // the wait window
     MessageSink message;                        // notices
     MessageSink error;                          // failures
@@ -54,7 +58,8 @@ public:
 
     // The number of the order being edited or exported (CurrentOrderNumber).
     int currentOrderNumber() const { return currentOrderNumber_; }
-    // The tab's dollar rate (DollarRate).
+    // The tab's dollar rate (DollarRate): the currency table's roubles per
+    // unit of the display currency, the stored rate when it has none.
     double dollarRate() const { return dollarRate_; }
 
     // Refills the order-number list and selects n (0: the last entry, or
@@ -120,6 +125,9 @@ private:
     void selectLine(qint64 lineId);
     qint64 currentLineId() const;
     void updateZakazPrices(double rate);
+    // The rate field shows while the stored rate prices the order: no price
+    // is multiplied by a rate the user cannot see.
+    void showStoredRate();
     bool writeLineField(qint64 lineId, LineField field, const QString& text);
     // Runs a step; a failure is shown and leaves the controls as they were.
     void guarded(const std::function<void()>& step);
@@ -127,6 +135,7 @@ private:
     OrderTabEnvironment env_;
     int currentOrderNumber_ = 0;
     double dollarRate_ = 30;
+    bool rateStored_ = true; // dollarRate_ is the stored rate, not the table's
     bool orderNumbersFilling_ = false;
     bool orderClientsFilling_ = false;
     bool refreshingTotals_ = false;
@@ -142,6 +151,7 @@ private:
     OrderLinesModel* lines_ = nullptr;
     OrderLineDelegate* delegate_ = nullptr;
     QLineEdit* DBEdit_Itogo = nullptr;
+    QLabel* Label_KursDollar = nullptr;
     QLineEdit* Edit_KursDollar = nullptr;
     QRadioButton* RadioButton_Dollars = nullptr;
     QRadioButton* RadioButton_RUB = nullptr;
