@@ -159,11 +159,6 @@ void wireGoodsSearch(MainWiring& wiring)
     if (form.dialogs().error)
         goods->card()->setErrorReporter(form.dialogs().error);
     goods->controller()->setBrendPriory(false);
-    // The card's prices with the places of the program's rounding.
-    wiring.onStartupSettled.push_back([&wiring] {
-        if (wiring.goods)
-            wiring.goods->setPricePlaces(wiring.globals.RoundDigits);
-    });
 
     // Re-pricing and the other pieces clear LastFindText to have the same
     // text searched again.

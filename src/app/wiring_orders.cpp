@@ -44,6 +44,9 @@ orders::CardOffer cardOffer(const search::OfferCard& card)
     offer.sklad = card.sklad;
     offer.description = card.description;
     offer.textNoName = card.textNoName;
+    offer.priceValue = card.priceValue;
+    offer.pricemaxValue = card.pricemaxValue;
+    offer.priceOutValue = card.priceOutValue;
     return offer;
 }
 

@@ -143,10 +143,13 @@ AddedOffer AddOfferToOrder(db::Connection& orderDb, int orderNumber, const QStri
     // Every conversion before the insert: a text that does not convert
     // leaves the order as it was.
     const qint64 tovarNumber = parseOrderInteger(offer.number);
-    const double price = ParseOrderDecimal(offer.price);
-    const double pricemax = ParseOrderDecimal(offer.pricemax);
+    const auto stored = [](const std::optional<double>& value, const QString& text) {
+        return value ? *value : ParseOrderDecimal(text);
+    };
+    const double price = stored(offer.priceValue, offer.price);
+    const double pricemax = stored(offer.pricemaxValue, offer.pricemax);
     const double quantity = ParseOrderDecimal(quantityText);
-    const double priceOut = currencyValue(ParseOrderDecimal(offer.priceOut));
+    const double priceOut = currencyValue(stored(offer.priceOutValue, offer.priceOut));
 
     db::Statement insert = orderDb.prepare(QStringLiteral(
         "INSERT INTO AllZakazFull (ZakazNumber, ClientName, TovarNumber, Art, Tovar, Price, Pricemax, Quantity,"

@@ -61,7 +61,8 @@ QString OrderClientName(db::Connection& orderDb, int orderNumber);
 void StoreOrderClientName(db::Connection& orderDb, int orderNumber, const QString& clientName);
 
 // A supplier offer as the goods card shows it: texts, prices with a decimal
-// comma or point.
+// comma or point, and the prices as the offer holds them when known (they
+// may have more decimals than the card shows).
 struct CardOffer {
     QString number;      // Edit_Number
     QString art;         // Edit_ViewsArt
@@ -74,6 +75,9 @@ struct CardOffer {
     QString sklad;       // Edit_PostavSklad
     QString description; // Edit_ViewsDescription
     QString textNoName;  // Edit_Sklad2
+    std::optional<double> priceValue;
+    std::optional<double> pricemaxValue;
+    std::optional<double> priceOutValue;
 };
 
 // The outcome of adding an offer: the line added, or the order's line that
@@ -88,7 +92,9 @@ inline const QString kDuplicateOfferMessage = QStringLiteral("Товар уже 
 
 // Adds the offer to the order as one line with the quantity text, unless
 // the order already has a line of that goods name and supplier (compared
-// without case). The description is cut to its first 255 characters. A
+// without case). The prices are the offer's own where the card has them,
+// else its texts; the sale price is kept as a currency value (four
+// decimals). The description is cut to its first 255 characters. A
 // number, price or quantity text that does not convert throws OrderError
 // with the conversion's message, and nothing is stored.
 AddedOffer AddOfferToOrder(db::Connection& orderDb, int orderNumber, const QString& clientName,

@@ -1,6 +1,7 @@
 // The program with its subsystem pieces wired into the main window: each
 // piece in its place, and one path across pieces per piece on a small
 // database.
+#include "../common/program_databases.h"
 #include "app/main_status_bar.h"
 #include "app/program.h"
 #include "app/velmora_application.h"
@@ -13,6 +14,7 @@
 #include "platform/spreadsheet/handover.h"
 #include "platform/spreadsheet/workbook.h"
 #include "suppliers/currency/rate_settings.h"
+#include "storage/settings_store.h"
 #include "suppliers/search/goods_card.h"
 
 #include <QAction>
@@ -26,6 +28,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -750,6 +753,67 @@ TEST(WiredOrders, AnOfferFromTheCardGoesIntoTheOrderAndTheClientsWorkbook)
     EXPECT_TRUE(QFileInfo::exists(workbook)) << workbook.toStdString();
     EXPECT_EQ(mainStatusText(form, 1), "Сохранено: " + workbook);
     form.close();
+}
+
+// The goods grid and the card show an offer's prices as it holds them,
+// whatever the rounding of the shop's own prices, and "Добавить в заказ"
+// stores them so.
+TEST(WiredOrders, TheGridTheCardAndTheOrderLineKeepTheSuppliersPrice)
+{
+    struct Case {
+        const char* roundingYes;    // "Округлять собственные цены"
+        const char* roundingDegree; // its places
+    };
+    // The offer: 29.04, retail 35.5, sold at 29.04 + 10 % = 31.944 (loaded
+    // without rounding). Whole-number rounding of own prices turned them
+    // into 29, 36 and 32 on the screen and 29 and 32 in the order line.
+    for (const Case& c : {Case{"0", "0"}, Case{"-1", "0"}, Case{"-1", "2"}}) {
+        SCOPED_TRACE(std::string("rounding ") + c.roundingYes + " to " + c.roundingDegree);
+        WiredInstallation inst;
+        {
+            db::Connection priceDb = inst.priceDefaults();
+            fixRatesWithoutDownload(priceDb);
+            addPriceList(priceDb, 1, "Альфа", "-");
+            priceDb.exec(QStringLiteral(
+                "INSERT INTO AllTovarPostav (Postavshik, Art, Tovar, Price, Pricemax, PriceOut, Sklad, Garant,"
+                " Description, TextNoName, Dates, Check_obrab, Check_sootv)"
+                " VALUES ('Альфа', 'K-1', 'Кабель', 29.04, 35.5, 31.944, '', '', '', '', 0, '', '')"));
+            db::Connection orderDb(inst.program + QStringLiteral("BaseZakaz.vdb"));
+            SettingsStore settings(orderDb);
+            settings.write(QStringLiteral("RoundingYes"), QStringLiteral("TypeBoolean"), QLatin1String(c.roundingYes));
+            settings.write(QStringLiteral("RoundingDegree"), QStringLiteral("TypeInteger"),
+                           QLatin1String(c.roundingDegree));
+        }
+        Program program(inst.options());
+        ASSERT_TRUE(program.start());
+        Form_main& form = *program.Form_main();
+        processEventsFor(100);
+
+        searchFor(form, "Кабель");
+        auto* goods = form.findChild<QTableView*>("DBGrid_Tovar");
+        ASSERT_EQ(goods->model()->rowCount(), 1);
+        auto* cells = qobject_cast<QStyledItemDelegate*>(goods->itemDelegate());
+        ASSERT_NE(cells, nullptr);
+        const auto shown = [&](int column) {
+            return cells->displayText(goods->model()->index(0, column).data(), goods->locale());
+        };
+        EXPECT_EQ(shown(3), "31,944"); // PriceOut
+        EXPECT_EQ(shown(4), "35,5");   // Pricemax
+        const QRect row = goods->visualRect(goods->model()->index(0, 1));
+        QTest::mouseClick(goods->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(goods->viewport(), Qt::LeftButton, {}, row.center());
+        auto* card = form.findChild<search::GoodsCard*>("Panel_TovarViews");
+        ASSERT_TRUE(waitFor([&] { return card->isVisible(); }, 2000));
+        EXPECT_EQ(form.findChild<QLineEdit*>("Edit_Price")->text(), "31,944");
+        EXPECT_EQ(form.findChild<QLineEdit*>("Edit_PostavPrice")->text(), "29,04");
+        EXPECT_EQ(form.findChild<QLineEdit*>("Edit_PostavPriceMax")->text(), "35,5");
+        form.findChild<QPushButton*>("Button_Zakaz")->click();
+
+        db::Connection orderDb(inst.data + "BaseZakaz.vdb", db::OpenMode::ReadOnly);
+        EXPECT_EQ(queryRows(orderDb, QStringLiteral("SELECT Tovar, Price, Pricemax, PriceOut FROM AllZakazFull")),
+                  QStringList{"Кабель|29.04|35.5|31.944"});
+        form.close();
+    }
 }
 
 TEST(WiredOrders, TheClientLayoutModeShowsTheTemplateListAndRelabelsTheClientFields)

@@ -7,9 +7,7 @@
 
 namespace velmora::search {
 
-QString cardPriceText(const QVariant& value) { return cardPriceText(value, -1); }
-
-QString cardPriceText(const QVariant& value, int places)
+QString cardPriceText(const QVariant& value)
 {
     if (value.isNull() || !value.isValid())
         return QString();
@@ -17,16 +15,17 @@ QString cardPriceText(const QVariant& value, int places)
     const double x = value.toDouble(&ok);
     if (!ok)
         return value.toString();
-    if (places < 0)
-        return RoundedDecimalText(x, 4, u',');
-    const double rounded = RoundValue(places, x) + 0.0; // no "-0,00"
-    return QString::number(rounded, 'f', places).replace(u'.', u',');
+    return RoundedDecimalText(x, 4, u',');
 }
 
-OfferCard offerCardOf(const SupplierGoodsModel& model, int row, int places)
+OfferCard offerCardOf(const SupplierGoodsModel& model, int row)
 {
-    auto price = [&](const char* field) {
-        return cardPriceText(model.field(row, QString::fromLatin1(field)), places);
+    auto price = [&](const char* field) { return cardPriceText(model.field(row, QString::fromLatin1(field))); };
+    auto value = [&](const char* field) -> std::optional<double> {
+        const QVariant v = model.field(row, QString::fromLatin1(field));
+        bool ok = false;
+        const double x = v.toDouble(&ok);
+        return v.isNull() || !ok ? std::nullopt : std::optional<double>(x);
     };
     auto text = [&](const char* field) { return model.field(row, QString::fromLatin1(field)).toString(); };
     OfferCard card;
@@ -41,6 +40,9 @@ OfferCard offerCardOf(const SupplierGoodsModel& model, int row, int places)
     card.number = text("Number");
     card.supplier = text("Postavshik");
     card.sklad = text("Sklad");
+    card.priceOutValue = value("PriceOut");
+    card.priceValue = value("Price");
+    card.pricemaxValue = value("Pricemax");
     return card;
 }
 

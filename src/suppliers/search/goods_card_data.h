@@ -24,6 +24,11 @@ struct OfferCard {
     QString number;          // Edit_Number
     QString supplier;        // Edit_PostavName
     QString sklad;           // Edit_PostavSklad
+    // The prices as the offer holds them; the texts above show them with up
+    // to four decimals.
+    std::optional<double> priceOutValue;
+    std::optional<double> priceValue;
+    std::optional<double> pricemaxValue;
 };
 
 // A supplier's contacts from postav_info.
@@ -35,15 +40,12 @@ struct SupplierContacts {
     QString nameFull;  // Edit_info2
 };
 
-// A price as fixed-point text with up to four decimals ("12,5", "3").
+// A price as fixed-point text with up to four decimals and a decimal comma
+// ("12,5", "3", "29,04"), whatever the program's rounding of its own prices.
 QString cardPriceText(const QVariant& value);
-// The same with exactly `places` decimals (the display currency's), a
-// decimal comma: 12.5 with 2 gives "12,50"; negative places: up to four.
-QString cardPriceText(const QVariant& value, int places);
 
 // The card fields of a grid row.
-// Prices with `places` decimals; negative: up to four, as cardPriceText.
-OfferCard offerCardOf(const SupplierGoodsModel& model, int row, int places = -1);
+OfferCard offerCardOf(const SupplierGoodsModel& model, int row);
 
 // The contacts of a supplier (select * from Postav_info where
 // Postavshik=:Postav); none when there is no row.

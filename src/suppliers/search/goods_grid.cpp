@@ -26,11 +26,9 @@ public:
     QString displayText(const QVariant& value, const QLocale& locale) const override
     {
         if (value.typeId() == QMetaType::Double)
-            return cardPriceText(value, places);
+            return cardPriceText(value);
         return QStyledItemDelegate::displayText(value, locale);
     }
-
-    int places = -1;
 };
 
 namespace {
@@ -89,12 +87,6 @@ GoodsGrid::GoodsGrid(QWidget* parent) : QTableView(parent)
         if (index.column() == goodsColumnOf(QStringLiteral("PriceOut")))
             emit priceCellClicked(index.row(), viewport()->mapTo(this, viewport()->mapFromGlobal(QCursor::pos())));
     });
-}
-
-void GoodsGrid::setPricePlaces(int places)
-{
-    cells_->places = places;
-    viewport()->update();
 }
 
 void GoodsGrid::setWidthSettings(db::Connection* orderDb, SettingsStore* orderSettings)

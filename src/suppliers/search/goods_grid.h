@@ -22,8 +22,6 @@ public:
     using Reporter = std::function<void(const QString& message)>;
 
     void setGoodsModel(SupplierGoodsModel* model);
-    // Prices with this many decimals (negative: up to four), as the card.
-    void setPricePlaces(int places);
 
     // Where the widths are kept (order database); without it they live in
     // the window only.

@@ -182,15 +182,9 @@ void SupplierGoodsPanel::showCurrentRow(int row)
         return;
     controller_->setCurrentRow(row);
     if (row >= 0 && row < model_->rowCount())
-        card_->showOffer(offerCardOf(*model_, row, pricePlaces_));
+        card_->showOffer(offerCardOf(*model_, row));
     else
         card_->showOffer(OfferCard{});
-}
-
-void SupplierGoodsPanel::setPricePlaces(int places)
-{
-    pricePlaces_ = places;
-    grid_->setPricePlaces(places);
 }
 
 void SupplierGoodsPanel::resizeEvent(QResizeEvent* event)

@@ -52,9 +52,6 @@ public:
 
     // Searches again after the supplier selection or the prices changed.
     void searchAgain();
-    // The card's and the grid's prices with this many decimals (the display
-    // currency's); negative: up to four.
-    void setPricePlaces(int places);
 
     // A price list was loaded: the grid lists its offers, the find box is
     // emptied for the next search.
@@ -100,7 +97,6 @@ private:
     QToolButton* Button_SortClear;
     QLabel* Label_FindCount;
     int countGeneration_ = 0;
-    int pricePlaces_ = -1;
     QList<QPointer<QThread>> counting_;
 };
 
