@@ -112,6 +112,7 @@ SupplierRequests ExportZakazPostavClient(const OrderExportInput& input)
             result.failed << supplier + QStringLiteral(": ") + ErrorText(error);
         }
     }
+    result.withoutSupplier = LinesWithoutSupplier(*input.orderDb, number);
     return result;
 }
 

@@ -73,9 +73,21 @@ QString OrderOutputPath(const QString& folder, const QString& name, bool keepBla
 // is no integer, a missing template, an output folder that cannot be
 // made, a workbook that cannot be saved) and returns what it saved.
 
+// Requests to the suppliers: the workbooks saved, the suppliers whose
+// request failed ("name: message"), and the order's lines without a
+// supplier, which no request holds (LinesWithoutSupplier).
+struct SupplierRequests {
+    QStringList paths;
+    QStringList failed;
+    QStringList withoutSupplier;
+};
+// The message that names the lines no request holds.
+inline const QString kLinesWithoutSupplierMessage =
+    QStringLiteral("Позиции без поставщика не вошли ни в одну заявку:\r");
+
 // Requests per supplier ("Заказы/", template zakaz.xlsx): one workbook for
 // each supplier of the order, holding that supplier's lines of the order.
-QStringList ExportZakazPostav(const OrderExportInput& input);
+SupplierRequests ExportZakazPostav(const OrderExportInput& input);
 // The whole order in one workbook ("Заказы/", zakaz.xlsx).
 QString ExportZakazAll(const OrderExportInput& input);
 // The order for the client, without suppliers ("Заявки/", zayavka.xlsx).
@@ -88,11 +100,7 @@ QString ExportZakazPurchaser(const OrderExportInput& input);
 
 // Supplier requests with the price left for the supplier, with the
 // supplier's contacts ("Заказы/", client/zakaz.xlsx). A supplier whose
-// request fails is skipped and named in `failed` ("name: message").
-struct SupplierRequests {
-    QStringList paths;
-    QStringList failed;
-};
+// request fails is skipped and named in `failed`.
 SupplierRequests ExportZakazPostavClient(const OrderExportInput& input);
 // The purchase workbook of the order from template 0 (client/zayavka.xlsx,
 // "Тальверон") or 1 (client/zayavka2.xlsx, "Мирвена"); -1 for none chosen

@@ -92,6 +92,19 @@ QStringList OrderSuppliers(db::Connection& orderDb, int orderNumber)
     return suppliers;
 }
 
+QStringList LinesWithoutSupplier(db::Connection& orderDb, int orderNumber)
+{
+    QStringList lines;
+    const QVector<OrderLine> order = ReadOrderLines(orderDb, orderNumber);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (!order[i].postavshik.trimmed().isEmpty())
+            continue;
+        const QString name = order[i].tovar.trimmed();
+        lines << QStringLiteral("%1. %2").arg(i + 1).arg(name.isEmpty() ? QStringLiteral("(без названия)") : name);
+    }
+    return lines;
+}
+
 std::optional<double> OrderTotal(db::Connection& orderDb, int orderNumber)
 {
     const QVariant total = orderDb.scalar(

@@ -44,6 +44,10 @@ QVector<OrderLine> ReadSupplierLines(db::Connection& orderDb, int orderNumber, c
 // The distinct suppliers of one order's lines, leaving out lines with no
 // supplier.
 QStringList OrderSuppliers(db::Connection& orderDb, int orderNumber);
+// The order's lines with no supplier, which no request holds, each as its
+// position in the order and its name ("3. Кабель"; "(без названия)" for a
+// line without one).
+QStringList LinesWithoutSupplier(db::Connection& orderDb, int orderNumber);
 
 // The database's sum of PriceOut * Quantity over the order (unrounded);
 // none for an order without lines.

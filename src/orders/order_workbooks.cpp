@@ -122,19 +122,20 @@ double purchasePrice(db::Connection* priceDb, const OrderLine& line)
 
 } // namespace
 
-QStringList ExportZakazPostav(const OrderExportInput& input)
+SupplierRequests ExportZakazPostav(const OrderExportInput& input)
 {
     const int number = ExportedOrderNumber(input);
     const QString date = DottedDate(input.today);
     const QString folder = OrdersFolder(input.programFolder);
     const StandardLayout layout = fullOrderLayout(input);
-    QStringList paths;
+    SupplierRequests result;
     for (const QString& supplier : OrderSuppliers(*input.orderDb, number)) {
         const QString path = OrderOutputPath(folder, date + u' ' + supplier, false);
         writeStandardWorkbook(input, number, ReadSupplierLines(*input.orderDb, number, supplier), layout, folder, path);
-        paths << path;
+        result.paths << path;
     }
-    return paths;
+    result.withoutSupplier = LinesWithoutSupplier(*input.orderDb, number);
+    return result;
 }
 
 QString ExportZakazAll(const OrderExportInput& input)

@@ -400,6 +400,23 @@ TEST(OrderTab, WorkbookButtonsSaveTheClientAndNameTheFile)
         QStringLiteral("Заказ_1")));
 }
 
+TEST(OrderTab, LinesWithoutASupplierAreNamedAfterTheRequests)
+{
+    for (const bool layouts : {false, true}) {
+        SCOPED_TRACE(layouts ? "client layouts" : "standard requests");
+        TabFixture f;
+        f.layouts = layouts;
+        f.folder.addLine(1, QStringLiteral("Альфа"), 10, 2, QStringLiteral("Монитор"));
+        f.folder.addLine(1, QString(), 5, 1, QStringLiteral("Кабель"));
+        f.tab->FillOrderNumbers(0);
+        f.tab->RefreshOrder();
+        f.clients()->setEditText(QStringLiteral("Мирвена"));
+        f.click("BitBtn_ZakazExcelPostav");
+        EXPECT_EQ(f.messages, QStringList{kLinesWithoutSupplierMessage + QStringLiteral("2. Кабель")});
+        EXPECT_EQ(QDir(f.folder.program + QStringLiteral("Заказы")).entryList(QDir::Files).size(), 1);
+    }
+}
+
 TEST(OrderTab, FailedClientLayoutRequestsAreNamedAfterTheRun)
 {
     TabFixture f;

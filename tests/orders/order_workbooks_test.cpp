@@ -79,13 +79,18 @@ TEST(SupplierRequests, OneWorkbookPerSupplierOfTheOrderWithItsLines)
     folder.addLine(5, QStringLiteral("A"), 0, 3, QStringLiteral("Кабель"));
     folder.addLine(5, QStringLiteral("Бета"), 7, 1, QStringLiteral("Мышь"));
     folder.addLine(5, QString(), 1, 1, QStringLiteral("Без поставщика"));
+    folder.addLine(5, QStringLiteral("  "), 0, 1, QString());
     folder.addLine(6, QStringLiteral("A"), 99, 9, QStringLiteral("Чужой заказ"));
     OrderExportInput input = folder.input(QStringLiteral("5"));
     input.client = {QStringLiteral("Иванов"), QStringLiteral("111-22"), QStringLiteral("Москва"), QStringLiteral("звонить")};
     input.titles.art = QStringLiteral("Код");
     input.displayCode = QStringLiteral("USD");
 
-    const QStringList paths = ExportZakazPostav(input);
+    const SupplierRequests requests = ExportZakazPostav(input);
+    const QStringList& paths = requests.paths;
+    // The lines without a supplier are in no request: they are named by
+    // their place in the order.
+    EXPECT_EQ(requests.withoutSupplier, (QStringList{"4. Без поставщика", "5. (без названия)"}));
     QStringList names;
     for (const QString& path : paths)
         names << fileName(path);
@@ -128,7 +133,7 @@ print(s["H17"].font.sz, color.rgb if color is not None and color.type == "rgb" e
 
     EXPECT_EQ(Cell(ReadCells(paths[1]), QStringLiteral("A15")), QStringLiteral("<none>"));
     // A second run the same day takes the next suffix.
-    EXPECT_EQ(fileName(ExportZakazPostav(input).value(0)), QStringLiteral("10.12.2024_A_2.xlsx"));
+    EXPECT_EQ(fileName(ExportZakazPostav(input).paths.value(0)), QStringLiteral("10.12.2024_A_2.xlsx"));
 }
 
 TEST(SupplierRequests, WholeOrderAndAnEmptyOrder)
@@ -144,7 +149,7 @@ TEST(SupplierRequests, WholeOrderAndAnEmptyOrder)
     EXPECT_EQ(Cell(cells, QStringLiteral("H17")), QStringLiteral("=SUBTOTAL(9,H14:H15)"));
 
     // No lines: the template row gone, the total at row 15.
-    EXPECT_TRUE(ExportZakazPostav(folder.input(QStringLiteral("8"))).isEmpty());
+    EXPECT_TRUE(ExportZakazPostav(folder.input(QStringLiteral("8"))).paths.isEmpty());
     cells = ReadCells(ExportZakazAll(folder.input(QStringLiteral("8"))));
     EXPECT_EQ(Cell(cells, QStringLiteral("A14")), QStringLiteral("<none>"));
     EXPECT_EQ(Cell(cells, QStringLiteral("G15")), QStringLiteral("Итого:"));

@@ -617,18 +617,16 @@ void OrderTab::BitBtn_ZakazExcelClick()
 void OrderTab::BitBtn_ZakazExcelPostavClick()
 {
     SaveOrderClient();
-    if (!env_.clientLayouts || !env_.clientLayouts()) {
-        runExport([](const OrderExportInput& in) { return ExportZakazPostav(in); });
-        return;
-    }
-    QStringList failed;
-    runExport([&failed](const OrderExportInput& in) {
-        SupplierRequests requests = ExportZakazPostavClient(in);
-        failed = requests.failed;
+    const bool layouts = env_.clientLayouts && env_.clientLayouts();
+    SupplierRequests requests;
+    runExport([&requests, layouts](const OrderExportInput& in) {
+        requests = layouts ? ExportZakazPostavClient(in) : ExportZakazPostav(in);
         return requests.paths;
     });
-    if (!failed.isEmpty() && env_.error)
-        env_.error(QStringLiteral("Заявки не выгружены для поставщиков:\r") + failed.join(u'\r'));
+    if (!requests.failed.isEmpty() && env_.error)
+        env_.error(QStringLiteral("Заявки не выгружены для поставщиков:\r") + requests.failed.join(u'\r'));
+    if (!requests.withoutSupplier.isEmpty() && env_.message)
+        env_.message(kLinesWithoutSupplierMessage + requests.withoutSupplier.join(u'\r'));
 }
 
 void OrderTab::BitBtn_ExcelAllClick()
