@@ -343,7 +343,7 @@ TEST(OrderWorkbooks, SumsAndTotalsAreSavedWithTheirValues)
         const char *price, *quantity, *sum;
         double total;
     } cases[] = {
-        {"request per supplier", [&] { return ExportZakazPostav(input).value(0); }, "F", "G", "H", 86.02},
+        {"request per supplier", [&] { return ExportZakazPostav(input).paths.value(0); }, "F", "G", "H", 86.02},
         {"whole order", [&] { return ExportZakazAll(input); }, "F", "G", "H", 86.02},
         {"order for the client", [&] { return ExportZayavka(input); }, "E", "F", "G", 86.02},
         // The price is left for the supplier to fill in.
