@@ -280,6 +280,61 @@ TEST_F(SetupTabTest, AWorkbookReducedToOneSheetLoadsAfterItsSettingsAreReadAgain
     EXPECT_EQ(tab->currentSheet(), QString());
 }
 
+// The supplier sends a new list and it is saved over the one open in the
+// view: showing the list reads the new file (no "changed while read"
+// error), and its load succeeds at the first try. Written in place (a CSV
+// copied over the old one) and replaced whole (a workbook saved anew).
+TEST_F(SetupTabTest, AFileSavedOverTheOneInTheViewIsReadAnewAndLoadsAtOnce)
+{
+    struct Case {
+        QString file;
+        QString sheet;
+    };
+    for (const Case& c : {Case{QStringLiteral("new.csv"), QStringLiteral("new")},
+                          Case{QStringLiteral("new.xlsx"), QStringLiteral("Прайс")}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString path = d.dir.filePath(c.file);
+        auto write = [&](int rows) {
+            if (c.file.endsWith(QStringLiteral(".csv"))) {
+                QFile csv(path);
+                ASSERT_TRUE(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                for (int r = 1; r <= rows; ++r)
+                    csv.write(QStringLiteral("A-%1;Товар %1;%2\r\n").arg(r).arg(10 * r).toUtf8());
+            } else {
+                sheet::Workbook book;
+                book.sheet(1).setName(c.sheet);
+                for (int r = 1; r <= rows; ++r) {
+                    book.sheet(1).setText(r, 1, QStringLiteral("A-%1").arg(r));
+                    book.sheet(1).setText(r, 2, QStringLiteral("Товар %1").arg(r));
+                    book.sheet(1).setNumber(r, 3, 10 * r);
+                }
+                book.saveAs(path);
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(write(3));
+        chosenFile = path;
+        tab->SpeedButton_PathClick();
+        ASSERT_TRUE(tab->sheetView() && tab->sheetView()->hasWorkbook());
+        d.exec(d.priceDb, QStringLiteral("UPDATE AllPostavPage SET Column_art = 1, Column_Tovar = 2, Column_Price = 3"));
+        QTableView* grid = tab->sheetView()->findChild<QTableView*>();
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+
+        ASSERT_NO_FATAL_FAILURE(write(5));
+        messages.clear();
+        EXPECT_NO_THROW(tab->ShowPriceListSettings(kName));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        ASSERT_TRUE(tab->sheetView()->hasWorkbook());
+        EXPECT_EQ(grid->model()->rowCount(), 5) << "the view shows the new file";
+        EXPECT_EQ(grid->model()->index(5 - 1, 1).data().toString(), QStringLiteral("Товар 5"));
+
+        loader::LoadRequest request;
+        request.name = kName;
+        const loader::LoadResult result = loader::LoadPriceList(d.priceDb, d.orderDb, request);
+        EXPECT_TRUE(result.loaded) << result.errorText.toStdString();
+        EXPECT_EQ(result.offerCount, 5);
+    }
+}
+
 TEST_F(SetupTabTest, SheetControlsStoreWhatTheUserChanges)
 {
     bool refreshing = true;

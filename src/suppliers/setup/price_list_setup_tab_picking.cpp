@@ -44,16 +44,29 @@ bool PriceListSetupTab::viewHoldsOwnWorkbook() const
 }
 
 // The sheet is looked for in this list's workbook only: the view may still
-// hold the file of the list shown before.
+// hold the file of the list shown before. A file saved over the one in the
+// view is read anew; one that no longer reads leaves the view.
 void PriceListSetupTab::activateSheetInView()
 {
     if (viewShownLater_ || !viewHoldsOwnWorkbook() || currentSheet_.isEmpty())
         return;
-    const int index = loader::ChooseWorksheet(picker_->sheetNames(), currentSheet_);
-    if (index > 0)
-        picker_->showSheet(index);
-    else
-        say(MissingSheetText(currentSheet_, picker_->path()));
+    const QString path = picker_->path();
+    try {
+        const QStringList names = picker_->sheetNames();
+        if (!picker_->isOpen()) {
+            picker_->close();
+            return;
+        }
+        const int index = loader::ChooseWorksheet(names, currentSheet_);
+        if (index > 0)
+            picker_->showSheet(index);
+        else
+            say(MissingSheetText(currentSheet_, path));
+    } catch (const sheet::SheetError&) {
+        // The view has closed the file; the list's own load says why it
+        // cannot be read.
+        picker_->close();
+    }
 }
 
 bool PriceListSetupTab::OpenPriceFileInExcel(const QString& path)

@@ -3,6 +3,7 @@
 #include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/view/sheet_grid_model.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,8 +13,26 @@
 
 namespace velmora::sheet {
 
+namespace {
+
+// What tells a file saved over another from it.
+struct FileMark {
+    qint64 size = -1;
+    QDateTime modified;
+    bool operator==(const FileMark&) const = default;
+
+    static FileMark of(const QString& path)
+    {
+        const QFileInfo info(path);
+        return info.exists() ? FileMark{info.size(), info.lastModified()} : FileMark{};
+    }
+};
+
+} // namespace
+
 struct SheetView::State {
     std::unique_ptr<WorkbookReader> reader;
+    FileMark read; // the file as it was when the reader opened it
     SheetGridModel* model = nullptr;
     int current = 0;
     int maxRows = 1000;
@@ -62,11 +81,21 @@ SheetView::~SheetView() = default;
 
 void SheetView::openWorkbook(const QString& path, int maxRows)
 {
+    const FileMark mark = FileMark::of(path);
     auto reader = std::make_unique<WorkbookReader>(path); // throws: the view keeps what it had
     SheetData first = reader->readSheet(1, ReadOptions{maxRows > 0 ? maxRows : 0, 0});
     SheetLook look = reader->readSheetLook(1, ReadOptions{maxRows > 0 ? maxRows : 0, 0});
     state_->reader = std::move(reader);
+    state_->read = mark;
     state_->maxRows = maxRows;
+    listSheetTabs();
+    status_->setText(QFileInfo(path).absoluteFilePath());
+    setWindowTitle(QStringLiteral("Просмотр листа: ") + QFileInfo(path).fileName());
+    display(1, std::move(first), std::move(look));
+}
+
+void SheetView::listSheetTabs()
+{
     state_->switching = true;
     while (tabs_->count() > 0)
         tabs_->removeTab(0);
@@ -74,9 +103,25 @@ void SheetView::openWorkbook(const QString& path, int maxRows)
         tabs_->addTab(name);
     tabs_->setCurrentIndex(0);
     state_->switching = false;
-    status_->setText(QFileInfo(path).absoluteFilePath());
-    setWindowTitle(QStringLiteral("Просмотр листа: ") + QFileInfo(path).fileName());
-    display(1, std::move(first), std::move(look));
+}
+
+void SheetView::readAgainIfChanged()
+{
+    if (!state_->reader)
+        return;
+    const QString path = state_->reader->path();
+    const FileMark now = FileMark::of(path);
+    if (now == state_->read)
+        return;
+    try {
+        state_->reader = std::make_unique<WorkbookReader>(path);
+    } catch (const SheetError&) {
+        closeWorkbook();
+        throw;
+    }
+    state_->read = now;
+    state_->current = 0;
+    listSheetTabs();
 }
 
 void SheetView::display(int index, SheetData data, SheetLook look)
@@ -117,8 +162,13 @@ QString SheetView::path() const
     return state_->reader ? state_->reader->path() : QString();
 }
 
-QStringList SheetView::sheetNames() const
+QStringList SheetView::sheetNames()
 {
+    try {
+        readAgainIfChanged();
+    } catch (const SheetError&) {
+        // Closed: the file no longer reads.
+    }
     return state_->reader ? state_->reader->sheetNames() : QStringList();
 }
 
@@ -129,6 +179,7 @@ int SheetView::currentSheet() const
 
 bool SheetView::showSheet(int index)
 {
+    readAgainIfChanged();
     if (!state_->reader || index < 1 || index > state_->reader->sheetCount())
         return false;
     const ReadOptions limit{state_->maxRows > 0 ? state_->maxRows : 0, 0};
@@ -139,6 +190,7 @@ bool SheetView::showSheet(int index)
 
 bool SheetView::showSheet(const QString& name)
 {
+    readAgainIfChanged();
     if (!state_->reader)
         return false;
     return showSheet(state_->reader->sheetIndex(name));

@@ -42,7 +42,10 @@ struct PickedCell {
 // supplier's file here (through SheetPicker) and take the current cell's
 // column (or hyperlink, or look) when their "..." button is pressed;
 // clicking a cell also reports it by cellClicked. Merged blocks show as one
-// cell; the whole sheet is read when maxRows is 0.
+// cell; the whole sheet is read when maxRows is 0. A file saved over the
+// one shown (a supplier's new list in its place) is read anew when its
+// sheets are next asked for: the view never reads it through what it knew
+// of the old one.
 class SheetView : public QWidget {
     Q_OBJECT
 public:
@@ -56,9 +59,13 @@ public:
     void closeWorkbook();
     bool hasWorkbook() const;
     QString path() const;
-    QStringList sheetNames() const;
+    // The sheets of the file as it is now; a file that changed and can no
+    // longer be read closes the workbook (none then).
+    QStringList sheetNames();
     int currentSheet() const; // 1-based, 0 without workbook
     // Shows sheet `index` (1-based) or the one named so; false when none.
+    // Throws SheetError when the file changed and can no longer be read;
+    // the workbook is closed then.
     bool showSheet(int index);
     bool showSheet(const QString& name);
     // Empty rows and columns shown past each sheet's used cells, so that a
@@ -73,6 +80,10 @@ signals:
 
 private:
     void display(int index, SheetData data, SheetLook look);
+    void listSheetTabs();
+    // Opens the file again when it changed since it was read (throws
+    // SheetError, the workbook closed, when it cannot be read).
+    void readAgainIfChanged();
     void onClicked(const QModelIndex& index);
     PickedCell cellAt(const QModelIndex& index) const;
     struct State;
