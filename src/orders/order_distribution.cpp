@@ -80,13 +80,13 @@ GoodSplit DistributeGood(qint64 need, const QVector<qint64>& stocks)
 
 qint64 StockUnits(const QString& sklad)
 {
-    const ParsedPrice parsed = ParsePriceText(sklad.trimmed());
+    const ParsedNumber parsed = ParseFirstNumber(sklad.trimmed());
     if (!parsed.hasNumber || parsed.value <= 0 || !std::isfinite(parsed.value))
         return 0;
     return qint64(std::min(std::floor(parsed.value), 1e15));
 }
 
-bool StockHasNumber(const QString& sklad) { return ParsePriceText(sklad.trimmed()).hasNumber; }
+bool StockHasNumber(const QString& sklad) { return ParseFirstNumber(sklad.trimmed()).hasNumber; }
 
 qint64 UnitsOf(const QString& obrab)
 {

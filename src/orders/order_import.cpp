@@ -20,10 +20,11 @@ namespace velmora::orders {
 
 namespace {
 
-// A number cell as it stands, a text as the price lists' texts read;
-// none for an empty cell, a text without digits, a date, a boolean or an
-// error.
-std::optional<double> cellNumber(const sheet::ValueBlock& cells, int row, int column)
+// A number cell as it stands; a text as the price lists' prices read
+// (none for "10-15") or, for a quantity, its first number ("2 шт" 2); none
+// for an empty cell, a text without digits, a date, a boolean or an error.
+enum class CellNumber { Price, Quantity };
+std::optional<double> cellNumber(const sheet::ValueBlock& cells, int row, int column, CellNumber kind)
 {
     if (column <= 0)
         return std::nullopt;
@@ -31,9 +32,16 @@ std::optional<double> cellNumber(const sheet::ValueBlock& cells, int row, int co
     if (value.isNumber())
         return value.toNumber();
     if (value.isText()) {
-        const ParsedPrice parsed = ParsePriceText(value.textValue().trimmed());
-        if (parsed.hasNumber)
-            return parsed.value;
+        const QString text = value.textValue().trimmed();
+        if (kind == CellNumber::Price) {
+            const ParsedPrice parsed = ParsePriceText(text);
+            if (parsed.isPrice)
+                return parsed.value;
+        } else {
+            const ParsedNumber parsed = ParseFirstNumber(text);
+            if (parsed.hasNumber)
+                return parsed.value;
+        }
     }
     return std::nullopt;
 }
@@ -132,13 +140,13 @@ OrderImportResult ImportOrderCells(db::Connection& priceDb, const sheet::ValueBl
         steps.step();
         const QString art = cellText(cells, row, settings.artColumn);
         const QString tovar = cellText(cells, row, settings.tovarColumn);
-        const std::optional<double> price = cellNumber(cells, row, settings.priceColumn);
+        const std::optional<double> price = cellNumber(cells, row, settings.priceColumn, CellNumber::Price);
         const QString priceText = cellText(cells, row, settings.priceColumn);
         const NotFoundRow listedRow{art, tovar, priceText, cellText(cells, row, settings.quantityColumn)};
         if (settings.quantityColumn <= 0)
             continue;
 
-        const std::optional<double> quantity = cellNumber(cells, row, settings.quantityColumn);
+        const std::optional<double> quantity = cellNumber(cells, row, settings.quantityColumn, CellNumber::Quantity);
         if (!quantity) {
             // A quantity that is no number, on a row that names a good with
             // a price, is a row the customer meant: found, not loaded.

@@ -1,5 +1,6 @@
 #include "storage/price_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -56,16 +57,10 @@ bool threeDigitsFollow(const QString& text, qsizetype at)
     return at + 4 == text.size() || !isDigit(text[at + 4]);
 }
 
-// The first number of a text that is no plain number, as "." decimal text;
-// empty when the text has no digit.
-QString firstNumber(const QString& text)
+// The number whose first digit is text[i], as "." decimal text; `i` moves
+// past it.
+QString numberAt(const QString& text, qsizetype& i)
 {
-    qsizetype i = 0;
-    while (i < text.size() && !isDigit(text[i]))
-        ++i;
-    if (i == text.size())
-        return {};
-
     QString number;
     while (i < text.size() && isDigit(text[i]))
         number.append(text[i++]);
@@ -98,6 +93,100 @@ QString firstNumber(const QString& text)
     return number;
 }
 
+// The first number of a text that is no plain number, as "." decimal text;
+// empty when the text has no digit.
+QString firstNumber(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && !isDigit(text[i]))
+        ++i;
+    return i == text.size() ? QString() : numberAt(text, i);
+}
+
+bool hasDigit(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), isDigit);
+}
+
+bool isCurrencySign(QChar c) { return c == u'$' || c == u'€' || c == u'₽'; }
+
+// A lower-case word that names a currency beside a price.
+bool isCurrencyWord(QStringView word)
+{
+    static const char16_t* const whole[] = {u"р", u"rub", u"rur", u"usd", u"eur", u"euro", u"evro",
+                                            u"uah", u"byn", u"byr"};
+    static const char16_t* const stems[] = {u"руб", u"евро", u"грн", u"бел"};
+    for (const char16_t* w : whole)
+        if (word == QStringView(w))
+            return true;
+    for (const char16_t* stem : stems)
+        if (word.startsWith(QStringView(stem)))
+            return true;
+    return false;
+}
+
+// Punctuation that changes nothing beside a price's number and its words.
+bool isNeutralMark(QChar c)
+{
+    return isBlank(c) || QStringView(u".,:;()'\"/=-").contains(c);
+}
+
+// A text that is no plain number, read as a price: its one number beside
+// currency words and signs only (see ParsePriceText); false when it holds
+// anything else or a second number.
+bool readPrice(const QString& text, double* value)
+{
+    const QString lower = text.toLower();
+    QString number;
+    bool negative = false;
+    QChar lastMark; // the last character before the current one that is no blank
+    qsizetype i = 0;
+    while (i < lower.size()) {
+        const QChar c = lower[i];
+        if (isDigit(c)) {
+            if (!number.isEmpty())
+                return false;
+            negative = i > 0 && lower[i - 1] == u'-';
+            number = numberAt(lower, i);
+            lastMark = u'0';
+            continue;
+        }
+        if (c.isLetter() || isCurrencySign(c)) {
+            qsizetype end = i + 1;
+            if (!isCurrencySign(c))
+                while (end < lower.size() && lower[end].isLetter())
+                    ++end;
+            const QStringView word = QStringView(lower).mid(i, end - i);
+            // "у.е.", the conventional unit.
+            if (word == u"у") {
+                qsizetype next = end;
+                while (next < lower.size() && (lower[next] == u'.' || isBlank(lower[next])))
+                    ++next;
+                if (next < lower.size() && lower[next] == u'е' && (next + 1 == lower.size() || !lower[next + 1].isLetter()))
+                    end = next + 1;
+                else
+                    return false;
+            } else if (lastMark != u'/' && !isCurrencySign(c) && !isCurrencyWord(word)) {
+                // After "/" a word is the unit the price is for ("руб./шт").
+                return false;
+            }
+            lastMark = lower[end - 1];
+            i = end;
+            continue;
+        }
+        if (!isNeutralMark(c))
+            return false;
+        if (!isBlank(c))
+            lastMark = c;
+        ++i;
+    }
+    if (number.isEmpty() || !toFinite(number, value))
+        return false;
+    if (negative)
+        *value = -*value;
+    return true;
+}
+
 } // namespace
 
 QString CurrencyCodeOfPriceWord(const QString& text)
@@ -109,7 +198,7 @@ QString CurrencyCodeOfPriceWord(const QString& text)
     };
     static const Word words[] = {
         {{u"byn", u"бел"}, "BYN"},
-        {{u"руб", u"р."}, "RUB"},
+        {{u"руб", u"р.", u"₽"}, "RUB"},
         {{u"$", u"usd"}, "USD"},
         {{u"eur", u"evro", u"евро", u"€"}, "EUR"},
         {{u"uah", u"грн"}, "UAH"},
@@ -127,7 +216,7 @@ QString NormaliseRowCurrencyText(const QString& text)
     const QString lower = trimmed.toLower();
     if (lower.contains(u"бел") || lower.contains(u"byn"))
         return QStringLiteral("BYN");
-    if (lower.contains(u"руб") || lower.contains(u"rur"))
+    if (lower.contains(u"руб") || lower.contains(u"rur") || lower.contains(u'₽'))
         return QStringLiteral("RUB");
     if (lower.contains(u'$') || lower.contains(u"usd"))
         return QStringLiteral("USD");
@@ -143,15 +232,35 @@ ParsedPrice ParsePriceText(const QString& text, QString* currencyCode)
     ParsedPrice result;
     if (text.isEmpty())
         return result;
+    result.hasDigits = hasDigit(text);
     if (toFinite(withDotSeparator(text), &result.value)) {
-        result.hasNumber = true;
+        result.isPrice = true;
         return result;
     }
+    result.value = 0;
+    if (!result.hasDigits || !readPrice(text, &result.value)) {
+        result.value = 0;
+        return result;
+    }
+    result.isPrice = true;
     if (currencyCode) {
         const QString code = CurrencyCodeOfPriceWord(text);
         if (!code.isEmpty())
             *currencyCode = code;
     }
+    return result;
+}
+
+ParsedNumber ParseFirstNumber(const QString& text)
+{
+    ParsedNumber result;
+    if (text.isEmpty())
+        return result;
+    if (toFinite(withDotSeparator(text), &result.value)) {
+        result.hasNumber = true;
+        return result;
+    }
+    result.value = 0;
     const QString number = firstNumber(text);
     if (number.isEmpty())
         return result;

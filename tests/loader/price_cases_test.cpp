@@ -2,6 +2,9 @@
 // the same sheets as .xlsx, .xls and .csv.
 #include "loader_test_support.h"
 
+#include "catalogue/loading/data_load.h"
+#include "catalogue/supplier_files/supplier_file_rows.h"
+#include "platform/spreadsheet/reader.h"
 #include "suppliers/currency/reprice.h"
 #include "suppliers/loader/price_list_loader.h"
 
@@ -275,7 +278,7 @@ TEST(PriceCases, PriceTextsReadAlikeByTheLoaderAndTheRepricing)
         {"руб. 12,50", "USD", 12.5, "RUB", 12.5},
         {"р.1200", "USD", 1200, "RUB", 1200},
         {"у.е. 15", "USD", 15, "USD", 1350},
-        {"10-15", "USD", 10, "USD", 900},
+        {"100 руб./шт", "USD", 100, "RUB", 100},
         {"1,234,567", "USD", 1234567, "USD", 111111030},
         {"15 евро", "USD", 15, "EUR", 1500},
         {"€ 20", "USD", 20, "EUR", 2000},
@@ -333,6 +336,94 @@ TEST(PriceCases, PriceTextsReadAlikeByTheLoaderAndTheRepricing)
         EXPECT_EQ(repriced[i].price, expected[i].price);
         EXPECT_EQ(repriced[i].pricemax, expected[i].pricemax);
         EXPECT_EQ(repriced[i].priceOut, expected[i].priceOut);
+    }
+}
+
+// Price texts of the sheet "texts" in each format, as every reader of a
+// price reads them: the loader, the catalogue's price update and invoice
+// (one reader of supplier files) and its older loading window. A text of
+// two numbers, or of a number whose words change what it means, is no
+// price: its row is no offer, and the load counts it in its report.
+// Worked by hand on a RUB sheet shown in RUB, factor 1, no markup, rate 1:
+// "1 234,50 руб." is 1 234.50 and "99.90" is 99.90.
+TEST(PriceCases, TextsOfMoreThanOneNumberAreNoPriceWhereverPricesAreRead)
+{
+    const struct {
+        const char* art;
+        const char* text;
+        std::optional<double> price; // none: no price
+    } rows[] = {
+        {"T-1", "10-15", std::nullopt},
+        {"T-2", "2 шт. по 100", std::nullopt},
+        {"T-3", "от 5 шт", std::nullopt},
+        {"T-4", "1 234,50 руб.", 1234.5},
+        {"T-5", "99.90", 99.9},
+    };
+    std::vector<std::pair<QString, double>> expected;
+    for (const auto& row : rows)
+        if (row.price)
+            expected.emplace_back(QString::fromUtf8(row.art), *row.price);
+    const QString name = QStringLiteral("Поставщик");
+
+    for (const Format format : {Xlsx, Xls, Csv}) {
+        SCOPED_TRACE(FormatName(format));
+        PriceCase c{};
+        c.worksheet = QStringLiteral("texts");
+        const QString file = FixtureFor(c, format);
+        {
+            // The fixture holds the texts as written.
+            sheet::WorkbookReader reader(file);
+            const sheet::ValueBlock cells = reader.readSheet(QStringLiteral("texts")).values;
+            for (int r = 1; r <= int(std::size(rows)); ++r)
+                ASSERT_EQ(cells.text(r, 3), QString::fromUtf8(rows[r - 1].text));
+        }
+
+        for (const bool priceless : {false, true}) {
+            SCOPED_TRACE(priceless ? "LoadPriceNull 1" : "LoadPriceNull 0");
+            TestDatabases dbs;
+            AddPriceList(dbs.price, name, file);
+            AddSheet(dbs.price, name, WithName(Columns(1, 2, 3), QStringLiteral("texts")));
+            LoadRequest request;
+            request.name = name;
+            request.switches.loadPriceNull = priceless;
+            request.rates = TestRates();
+            const LoadResult result = LoadPriceList(dbs.price, dbs.order, request);
+            ASSERT_TRUE(result.loaded) << result.errorText.toStdString();
+            std::vector<std::pair<QString, double>> stored;
+            for (const StoredOffer& offer : ReadOffers(dbs.price, name))
+                stored.emplace_back(offer.art, offer.price);
+            // With LoadPriceNull the rows without a price are stored at 0.
+            std::vector<std::pair<QString, double>> want = expected;
+            if (priceless)
+                want.insert(want.begin(), {{"T-1", 0}, {"T-2", 0}, {"T-3", 0}});
+            EXPECT_EQ(stored, want);
+            EXPECT_EQ(result.unclearPrices, 3);
+            EXPECT_EQ(UnclearPricesText(name, result),
+                      QStringLiteral("Поставщик: цена не прочитана в 3 строках (строка 1: «10-15»)"));
+        }
+
+        catalogue::SupplierFileSettings update;
+        update.path = file;
+        update.sheetNames = {QStringLiteral("texts")};
+        update.columnArt = 1;
+        update.columnTovar = 2;
+        update.columnPrice = 3;
+        std::vector<std::pair<QString, double>> read;
+        for (const catalogue::SupplierFileRow& row : catalogue::readSupplierFile(update).rows)
+            read.emplace_back(row.art, row.price);
+        EXPECT_EQ(read, expected) << "price update and invoice";
+
+        catalogue::SupplierSetup older;
+        older.columnArt = 1;
+        older.columnTovar = 2;
+        older.columnPrice = 3;
+        sheet::WorkbookReader reader(file);
+        const sheet::ValueBlock cells = reader.readSheet(QStringLiteral("texts")).values;
+        read.clear();
+        for (int r = 1; r <= cells.rows(); ++r)
+            if (const std::optional<catalogue::LoadedItem> item = catalogue::parseLoadRow(cells, r, older, 1, {}))
+                read.emplace_back(item->art, item->price);
+        EXPECT_EQ(read, expected) << "older loading window";
     }
 }
 

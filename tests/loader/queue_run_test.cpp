@@ -13,6 +13,7 @@ namespace {
 class StubHost : public QueueRunHost {
 public:
     QMap<QString, QString> errors;   // name -> error text of its load
+    QMap<QString, QString> notes;    // name -> note of its load
     int stopAfterLoads = -1;         // stop requested once this many lists loaded
     int stopAfterExports = -1;
     QString failExportOf;            // this export throws
@@ -28,11 +29,11 @@ public:
         return (stopAfterLoads >= 0 && loads_ >= stopAfterLoads) || (stopAfterExports >= 0 && exports_ >= stopAfterExports);
     }
     void pause(int) override {}
-    QString loadPriceList(const QString& name, const QString&) override
+    ListLoad loadPriceList(const QString& name, const QString&) override
     {
         ++loads_;
         calls << QStringLiteral("load ") + name;
-        return errors.value(name);
+        return {errors.value(name), notes.value(name)};
     }
     QString exportCsv(const QString& name) override { return doExport(QStringLiteral("csv "), name); }
     QString exportWorkbook(const QString& name) override { return doExport(QStringLiteral("xlsx "), name); }
@@ -143,20 +144,30 @@ TEST(QueueRun, FailedListsAreNamedAndNotExported)
 }
 
 // The success names where the files went: one folder, or each of them;
-// the count agrees with its noun.
+// the count agrees with its noun. The lists' notes (prices not read) stay
+// at the end of the last status, also of a single list's load.
 TEST(QueueRun, TheSuccessNamesTheFoldersTheExportsWentInto)
 {
+    const QString noteB = QStringLiteral("B: цена не прочитана в 2 строках (строка 4: «10-15»)");
+    const QString noteC = QStringLiteral("C: цена не прочитана в 1 строке (строка 2: «от 5 шт»)");
     const struct {
         QStringList names;
         QString last;
+        QueueSwitches switches;
     } cases[] = {
-        {{"A"}, "Загрузка и экспорт в Excel успешно завершен!    Обработано: 1 файл    Папка: /prices/Export"},
+        {{"A"}, "Загрузка и экспорт в Excel успешно завершен!    Обработано: 1 файл    Папка: /prices/Export",
+         QueueSwitches{}},
         {{"A", "Z1", "B", "Z2", "C"},
-         "Загрузка и экспорт в Excel успешно завершен!    Обработано: 5 файлов    Папки: /prices/Export; /prices/z/Export"},
+         "Загрузка и экспорт в Excel успешно завершен!    Обработано: 5 файлов    Папки: /prices/Export; /prices/z/Export"
+         "    " + noteB + "; " + noteC,
+         QueueSwitches{}},
+        {{"B"}, "Загрузка файлов ЗАВЕРШЕНА!    " + noteB, QueueSwitches{.singleList = true}},
     };
     for (const auto& c : cases) {
         StubHost host;
-        RunLoadQueue(c.names, host, QueueSwitches{});
+        host.notes[QStringLiteral("B")] = noteB;
+        host.notes[QStringLiteral("C")] = noteC;
+        RunLoadQueue(c.names, host, c.switches);
         EXPECT_EQ(host.reports.last(), c.last + u'|' + kStart);
     }
     StubHost one;

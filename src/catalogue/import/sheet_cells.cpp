@@ -23,4 +23,14 @@ double importCellNumber(const sheet::ValueBlock& cells, int row, int column, boo
     return 0;
 }
 
+double importCellQuantity(const sheet::ValueBlock& cells, int row, int column)
+{
+    const sheet::CellValue value = column > 0 ? cells.value(row, column) : sheet::CellValue();
+    if (value.isNumber())
+        return value.toNumber();
+    if (value.isText())
+        return ParseFirstNumber(value.textValue().trimmed()).value;
+    return 0;
+}
+
 } // namespace velmora::catalogue

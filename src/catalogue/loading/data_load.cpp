@@ -213,7 +213,7 @@ std::optional<double> loadPrice(const sheet::CellValue& cell, double rate, const
         value = cell.toNumber();
     } else {
         const ParsedPrice parsed = ParsePriceText(cell.toText().trimmed());
-        if (!parsed.hasNumber)
+        if (!parsed.isPrice)
             return std::nullopt;
         value = parsed.value;
     }

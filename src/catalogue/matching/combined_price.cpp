@@ -65,7 +65,7 @@ QList<DiagramBar> combinedPriceDiagram(db::Connection& priceDb, const DiagramReq
             db::Statement markup = priceDb.prepare(QStringLiteral("SELECT Nacen_out FROM parametr WHERE Id = ?1"));
             markup.bindInt(1, request.priceColumn + 1);
             // Without a price to show, or without the column, there is no own bar.
-            if (selling.hasNumber && markup.step() && !markup.isNull(0))
+            if (selling.isPrice && markup.step() && !markup.isNull(0))
                 bars.append({request.ownName,
                              RoundValue(request.roundDigits, selling.value * (1 + markup.number(0) / 100.0))});
         }

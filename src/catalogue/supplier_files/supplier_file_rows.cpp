@@ -76,7 +76,7 @@ SupplierFileRead readSupplierFile(const SupplierFileSettings& s, Progress* progr
             continue;
         read.rows.push_back(SupplierFileRow{row, importCellText(cells, row, s.columnArt),
                                             importCellText(cells, row, s.columnTovar), price,
-                                            importCellNumber(cells, row, s.columnQuantity)});
+                                            importCellQuantity(cells, row, s.columnQuantity)});
     }
     return read;
 }

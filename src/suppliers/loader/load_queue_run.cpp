@@ -37,6 +37,12 @@ QString foldersText(const QStringList& folders)
            shown.join(QStringLiteral("; "));
 }
 
+// The lists' notes after a run's last status.
+QString notesText(const QueueRunOutcome& outcome)
+{
+    return outcome.notes.isEmpty() ? QString() : QStringLiteral("    ") + outcome.notes.join(QStringLiteral("; "));
+}
+
 // The final status of a run in which some lists failed: it names them, so
 // their error texts, shown while the run went on, are not lost behind a
 // report of success.
@@ -44,7 +50,7 @@ QString failedListsText(const QueueRunOutcome& outcome, int total)
 {
     return QStringLiteral("Загружено ") + count(outcome.loaded) + QStringLiteral(" из ") + count(total) +
            QStringLiteral(", с ошибками: ") + outcome.failedNames.join(QStringLiteral(", ")) +
-           foldersText(outcome.exportFolders);
+           foldersText(outcome.exportFolders) + notesText(outcome);
 }
 
 // One export pass over the lists; returns false when a stop ended it.
@@ -91,7 +97,10 @@ QueueRunOutcome RunLoadQueue(const QStringList& names, QueueRunHost& host, const
         outcome.statusText = QStringLiteral("Загрузка прайс-листов:  ") + count(i + 1) + QStringLiteral(" из ") +
                              count(m) + QStringLiteral("   ");
         host.report(outcome.statusText, kStopLoadCaption);
-        const QString error = host.loadPriceList(names[i], outcome.statusText);
+        const ListLoad load = host.loadPriceList(names[i], outcome.statusText);
+        const QString& error = load.errorText;
+        if (!load.note.isEmpty())
+            outcome.notes << load.note;
         if (error.isEmpty()) {
             ++outcome.loaded;
             loadedNames << names[i];
@@ -106,6 +115,7 @@ QueueRunOutcome RunLoadQueue(const QStringList& names, QueueRunHost& host, const
 
     outcome.statusText = QStringLiteral("Загрузка файлов ЗАВЕРШЕНА!");
     if (switches.singleList) {
+        outcome.statusText += notesText(outcome);
         if (outcome.failed == 0)
             host.report(outcome.statusText, kStartLoadCaption);
         return outcome;
@@ -130,7 +140,8 @@ QueueRunOutcome RunLoadQueue(const QStringList& names, QueueRunHost& host, const
                 outcome.statusText = outcome.failed > 0
                                          ? failedListsText(outcome, m)
                                          : QStringLiteral("Загрузка и экспорт в CSV успешно завершена!") +
-                                               processedFiles(m) + foldersText(outcome.exportFolders);
+                                               processedFiles(m) + foldersText(outcome.exportFolders) +
+                                               notesText(outcome);
                 host.report(outcome.statusText, kStartLoadCaption);
             }
             return outcome;
@@ -144,7 +155,8 @@ QueueRunOutcome RunLoadQueue(const QStringList& names, QueueRunHost& host, const
     }
     outcome.statusText = outcome.failed > 0 ? failedListsText(outcome, m)
                                             : QStringLiteral("Загрузка и экспорт в Excel успешно завершен!") +
-                                                  processedFiles(m) + foldersText(outcome.exportFolders);
+                                                  processedFiles(m) + foldersText(outcome.exportFolders) +
+                                                  notesText(outcome);
     host.report(outcome.statusText, kStartLoadCaption);
     return outcome;
 }

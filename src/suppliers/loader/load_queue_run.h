@@ -8,6 +8,13 @@ namespace velmora::loader {
 inline const QString kStartLoadCaption = QStringLiteral("Загрузить прайс-листы");
 inline const QString kStopLoadCaption = QStringLiteral("Остановить загрузку");
 
+// What loading one list gave: its error text ("" when it loaded), and a
+// note the run's last status keeps ("" for none).
+struct ListLoad {
+    QString errorText;
+    QString note;
+};
+
 // What a queue run needs from its thread: the status protocol, the stop
 // flag, pauses, and the work itself. The thread implements it; tests stub it.
 class QueueRunHost {
@@ -17,9 +24,9 @@ public:
     virtual void report(const QString& statusText, const QString& buttonCaption) = 0;
     virtual bool stopRequested() const = 0;
     virtual void pause(int milliseconds) = 0;
-    // Loads one list; returns its error text ("" on success). `statusText`
-    // is the current status, which the load's own progress extends.
-    virtual QString loadPriceList(const QString& name, const QString& statusText) = 0;
+    // Loads one list. `statusText` is the current status, which the load's
+    // own progress extends.
+    virtual ListLoad loadPriceList(const QString& name, const QString& statusText) = 0;
     // Exports one list and returns the folder it went into; throw
     // exports::ExportError with the user's text.
     virtual QString exportCsv(const QString& name) = 0;
@@ -47,6 +54,7 @@ struct QueueRunOutcome {
     int loaded = 0;       // lists loaded without an error text
     int failed = 0;       // lists that returned an error text
     QStringList failedNames;
+    QStringList notes;         // the lists' notes, in queue order
     QStringList exportFolders; // where the exports went, each once
     bool stopped = false; // a stop request ended the run
     QString statusText;   // the last status reported
@@ -61,7 +69,8 @@ struct QueueRunOutcome {
 // N из M, с ошибками: ...") in place of the report of success; either names
 // the folders the exports went into. Counts agree with their nouns. Export
 // failures end the run with their text; any other exception reaches the
-// caller.
+// caller. The lists' notes (prices that were not read) follow the last
+// status.
 QueueRunOutcome RunLoadQueue(const QStringList& names, QueueRunHost& host, const QueueSwitches& switches,
                              const QueuePauses& pauses = {});
 

@@ -50,7 +50,7 @@ public:
             QThread::msleep(std::min(20, milliseconds - waited));
     }
 
-    QString loadPriceList(const QString& name, const QString& statusText) override
+    ListLoad loadPriceList(const QString& name, const QString& statusText) override
     {
         name_ = name;
         statusText_ = statusText;
@@ -61,16 +61,18 @@ public:
         request.rates = settings_.rates;
         request.progress = this;
         const LoadResult result = LoadPriceList(priceDb_, orderDb_, request);
+        const QString note = UnclearPricesText(name, result);
         if (result.loaded) {
             copyLogIntoFile();
-            report(loadedText(result.offerCount), kStopLoadCaption);
+            report(loadedText(result.offerCount) + (note.isEmpty() ? QString() : QStringLiteral("  ") + note),
+                   kStopLoadCaption);
             emit thread_.offersLoaded(name, result.offerCount);
         }
         catchUpSearchIndex();
         copyLogIntoFile();
         if (!result.errorText.isEmpty() && firstError_.isEmpty())
             firstError_ = result.errorText;
-        return result.errorText;
+        return {result.errorText, note};
     }
 
     bool offersStored(int count) override

@@ -7,6 +7,7 @@
 #include "platform/spreadsheet/sheet_error.h"
 #include "storage/goods_search_index.h"
 #include "storage/settings_store.h"
+#include "storage/value_helpers.h"
 #include "suppliers/brands/article_normaliser.h"
 #include "suppliers/loader/file_stamp.h"
 #include "suppliers/loader/offer_pipe.h"
@@ -250,6 +251,8 @@ private:
 struct ParseOutcome {
     int matchedSheets = 0;
     int skippedRows = 0;
+    int unclearPrices = 0;
+    QString firstUnclearPrice;
     bool stopped = false;       // the writer cancelled
     QString readError;          // the reader's message
     std::exception_ptr failure; // anything else
@@ -281,6 +284,14 @@ void ParseFile(const QString& file, const std::vector<SheetSetup>& sheets, const
                 break;
             }
             outcome.skippedRows += stats.skipped;
+            if (stats.unclearPrices > 0 && outcome.unclearPrices == 0)
+                outcome.firstUnclearPrice = QStringLiteral("строка %1%2: «%3»")
+                                                .arg(stats.firstUnclearRow)
+                                                .arg(sheets.size() > 1 ? QStringLiteral(" листа «%1»").arg(
+                                                                             worksheetNames.value(index - 1))
+                                                                       : QString(),
+                                                     stats.firstUnclearText);
+            outcome.unclearPrices += stats.unclearPrices;
             if (parser.hasHyperlinkColumns() && !store.empty() && !handOver(store)) {
                 outcome.stopped = true;
                 break;
@@ -342,6 +353,16 @@ QString DisabledText(const QString& name)
 QString MissingFileText(const QString& name)
 {
     return QStringLiteral("прайс-лист ") + name + QStringLiteral(" отсутствует");
+}
+
+QString UnclearPricesText(const QString& name, const LoadResult& result)
+{
+    if (result.unclearPrices == 0)
+        return {};
+    return name + QStringLiteral(": цена не прочитана в ") +
+           RussianCount(result.unclearPrices, QStringLiteral("строке"), QStringLiteral("строках"),
+                        QStringLiteral("строках")) +
+           QStringLiteral(" (") + result.firstUnclearPrice + QStringLiteral(")");
 }
 
 LoaderSwitches LoaderSwitches::fromIni(const QString& userIniPath, bool ormita)
@@ -412,6 +433,8 @@ LoadResult LoadPriceList(db::Connection& priceDb, db::Connection& settingsDb, co
         }
         const ParseOutcome& parsed = parsing.join();
         result.skippedRows = parsed.skippedRows;
+        result.unclearPrices = parsed.unclearPrices;
+        result.firstUnclearPrice = parsed.firstUnclearPrice;
         if (parsed.failure)
             std::rethrow_exception(parsed.failure);
         if (stopped || parsed.stopped) {

@@ -32,6 +32,11 @@ struct LoadResult {
     bool loaded = false;     // the goods were replaced
     int offerCount = 0;      // offers stored
     int skippedRows = 0;     // rows of the chosen sheets that are no offer
+    // Rows whose price text is no one price ("10-15", "от 5 шт"), and the
+    // first of them as "строка 5: «10-15»" (with its sheet when the list
+    // reads several).
+    int unclearPrices = 0;
+    QString firstUnclearPrice;
     QString filePath;        // the file that was read ("" before it was found)
     QString errorText;       // why nothing was loaded; "" when loaded
 };
@@ -63,5 +68,8 @@ LoadResult LoadPriceList(db::Connection& priceDb, db::Connection& settingsDb, co
 // The texts a load reports.
 QString DisabledText(const QString& name);      // Поставщик "<name>" Отключен!
 QString MissingFileText(const QString& name);   // прайс-лист <name> отсутствует
+// "<name>: цена не прочитана в 3 строках (строка 5: «10-15»)"; "" when
+// every price read.
+QString UnclearPricesText(const QString& name, const LoadResult& result);
 
 } // namespace velmora::loader

@@ -146,17 +146,19 @@ QString SheetRowParser::composite(const FieldColumns& field, const std::vector<c
     return joined.trimmed();
 }
 
-bool SheetRowParser::parseRow(int row, const std::vector<const sheet::RowCell*>& cells, OfferStore& store) const
+bool SheetRowParser::parseRow(int row, const std::vector<const sheet::RowCell*>& cells, OfferStore& store,
+                              SheetParseStats& stats) const
 {
     FieldText name = fieldText(tovar_, kTovarLength, cells);
 
     QString rowCurrencyText = currencyColumn_ > 0 ? cellText(currencyColumn_, cells) : QString();
 
     // A price column of none reads as 0; a number cell needs no parsing.
-    auto readPrice = [&](int column, QString* currencyWord) {
+    QString priceText;
+    auto readPrice = [&](int column, QString* currencyWord, QString* text) {
         ParsedPrice price;
         if (column <= 0) {
-            price.hasNumber = true;
+            price.isPrice = true;
             return price;
         }
         const sheet::RowCell* cell = column < int(cells.size()) ? cells[size_t(column)] : nullptr;
@@ -164,21 +166,30 @@ bool SheetRowParser::parseRow(int row, const std::vector<const sheet::RowCell*>&
             return price;
         if (cell->value.isNumber()) {
             price.value = cell->value.toNumber();
-            price.hasNumber = true;
+            price.isPrice = true;
             return price;
         }
-        const QString text = rawCellText(*cell).trimmed();
-        if (holdsNoPrice(*cell, text))
+        *text = rawCellText(*cell).trimmed();
+        if (holdsNoPrice(*cell, *text))
             return price;
-        return ParsePriceText(text, currencyWord);
+        return ParsePriceText(*text, currencyWord);
     };
-    ParsedPrice price = readPrice(priceColumn_, currencyColumn_ > 0 ? &rowCurrencyText : nullptr);
-    const ParsedPrice pricemax = readPrice(pricemaxColumn_, nullptr);
+    ParsedPrice price = readPrice(priceColumn_, currencyColumn_ > 0 ? &rowCurrencyText : nullptr, &priceText);
+    QString pricemaxText;
+    const ParsedPrice pricemax = readPrice(pricemaxColumn_, nullptr, &pricemaxText);
 
+    // A row with a name whose price is no one number is counted: the user
+    // learns which rows the list lost (or got at 0) and why.
+    if (!price.isPrice && price.hasDigits && (list_.ormita || !name.isEmpty())) {
+        if (stats.unclearPrices++ == 0) {
+            stats.firstUnclearRow = row;
+            stats.firstUnclearText = priceText;
+        }
+    }
     if (!list_.ormita) {
         if (name.isEmpty())
             return false;
-        if (!price.hasNumber && !list_.loadPriceNull)
+        if (!price.isPrice && !list_.loadPriceNull)
             return false;
     }
 
@@ -283,7 +294,7 @@ bool ParseWorksheet(sheet::WorkbookReader& reader, int index, const SheetRowPars
             cells[size_t(cell.column)] = &cell;
         }
         ++stats.rows;
-        if (parser.parseRow(row.row, cells, store)) {
+        if (parser.parseRow(row.row, cells, store, stats)) {
             ++stats.offers;
             if (withLinks)
                 rowOffers.emplace_back(row.row, store.size() - 1);

@@ -25,6 +25,12 @@ struct SheetParseStats {
     int rows = 0;    // rows holding values
     int offers = 0;
     int skipped = 0; // rows that are no offer
+    // Rows whose price holds digits that make no one price ("10-15", "от 5
+    // шт"): skipped, or stored at 0 where priceless rows are; the first of
+    // them by its row and text.
+    int unclearPrices = 0;
+    int firstUnclearRow = 0;
+    QString firstUnclearText;
 };
 
 // Reads one row's cells into offers by one sheet setting. `carriedCurrency`
@@ -40,8 +46,10 @@ public:
     bool hasHyperlinkColumns() const;
 
     // Cells of one row by column (1..lastColumn(); null for an empty cell).
-    // Appends an offer to `store` and returns true when the row is one.
-    bool parseRow(int row, const std::vector<const sheet::RowCell*>& cells, OfferStore& store) const;
+    // Appends an offer to `store` and returns true when the row is one; a
+    // price that is no price counts in `stats`.
+    bool parseRow(int row, const std::vector<const sheet::RowCell*>& cells, OfferStore& store,
+                  SheetParseStats& stats) const;
 
     // After the sheet has been read: the first hyperlink on a cell of a
     // hyperlink column becomes the link of that row's offer. `rowOffers`

@@ -87,11 +87,20 @@ SHEETS = {
         ["123456789012345678", "Длинный номер", 3],
         ["1E5", "Похож на степень", 4],
     ]),
+    # Price texts with more than one number, or words that change what the
+    # number means, beside two that are prices.
+    "texts": (1, [
+        ["T-1", "Диапазон", "10-15"],
+        ["T-2", "Количество и цена", "2 шт. по 100"],
+        ["T-3", "Минимальная партия", "от 5 шт"],
+        ["T-4", "Рубли с копейками", "1 234,50 руб."],
+        ["T-5", "Точка", "99.90"],
+    ]),
     "Лист1": (1, [["W-1", "С первого листа", 4]]),
     "Прайс-лист 2012": (1, [["P-1", "Из прайса", 3]]),
 }
 
-CSV_SHEETS = ["usd", "eur", "rowcur", "null", "round", "comp", "sep", "arts", "low", "noprice"]
+CSV_SHEETS = ["usd", "eur", "rowcur", "null", "round", "comp", "sep", "arts", "low", "noprice", "texts"]
 
 
 def write_xlsx(path):
