@@ -7,6 +7,7 @@
 #include "suppliers/exports/price_list_export.h"
 #include "suppliers/loader/load_queue_panel.h"
 #include "suppliers/loader/price_list_load_thread.h"
+#include "suppliers/loader/price_list_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,52 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <sqlite3.h>
+
 namespace velmora::loader::test {
 namespace {
+
+// A disk that fills up: every connection opened to the database at `path`
+// while this lives (the load thread's own among them) lets it grow to
+// `pages` pages only (PRAGMA max_page_count), and a write past them fails
+// as on a full disk.
+class PageLimit {
+public:
+    PageLimit(const QString& path, qint64 pages)
+    {
+        path_() = QFileInfo(path).canonicalFilePath();
+        pages_() = pages;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&apply));
+    }
+    ~PageLimit() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&apply)); }
+    PageLimit(const PageLimit&) = delete;
+    PageLimit& operator=(const PageLimit&) = delete;
+
+private:
+    static QString& path_()
+    {
+        static QString path;
+        return path;
+    }
+    static qint64& pages_()
+    {
+        static qint64 pages = 0;
+        return pages;
+    }
+    static int apply(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        const char* file = sqlite3_db_filename(db, "main");
+        if (file && QFileInfo(QString::fromUtf8(file)).canonicalFilePath() == path_())
+            sqlite3_exec(db, QByteArray("PRAGMA max_page_count = " + QByteArray::number(pages_())).constData(), nullptr,
+                         nullptr, nullptr);
+        return SQLITE_OK;
+    }
+};
 
 QApplication& App()
 {
@@ -232,6 +273,38 @@ TEST_F(ThreeLists, StopAfterTheFirstListEndsTheRunAfterIt)
     EXPECT_FALSE(QFile::exists(dbs.dir.filePath(QStringLiteral("prices/Export/Первый.xlsx")))) << "no export after a stop";
     EXPECT_EQ(Button(panel)->text(), kStartLoadCaption);
     EXPECT_TRUE(Button(panel)->isEnabled());
+}
+
+// The disk fills while the first list loads: that list fails with the
+// reason in Russian and keeps its old offers, the lists after it are tried
+// (the third loads), and the run's end counts the first among the failed.
+TEST_F(ThreeLists, ADiskThatFillsDuringTheFirstListFailsItKeepsItsOffersAndTriesTheRest)
+{
+    const QString large = dbs.dir.filePath(QStringLiteral("prices/large.xlsx"));
+    WriteLargeXlsx(large, 20000, QStringLiteral("round"));
+    db::Statement update = dbs.price.prepare(QStringLiteral("UPDATE AllPostavSetup SET Path = ?1 WHERE Postavshik = ?2"));
+    update.bindText(1, large).bindText(2, first);
+    update.execute();
+    InsertOffers(dbs.price, first, 5);
+    // Room for the small lists, not for 20,000 offers.
+    const PageLimit full(dbs.pricePath, dbs.price.scalar(QStringLiteral("PRAGMA page_count")).toLongLong() + 40);
+
+    LoadQueuePanel panel(Environment());
+    panel.setQueueNames({first, second, third});
+    const QStringList statuses = RunToEnd(panel);
+
+    const QString failed = QStringLiteral("Загрузка прайс-листов:  1 из 3     #####  ") + DiskFullText(first) +
+                           QStringLiteral("  #####  ");
+    EXPECT_TRUE(statuses.contains(failed)) << statuses.join(u'\n').toStdString();
+    EXPECT_EQ(DiskFullText(first), QStringLiteral("На диске нет места: прайс-лист Первый не загружен, его прежние "
+                                                  "товары сохранены. Освободите место на диске и загрузите его снова"));
+    for (const QString& status : statuses)
+        EXPECT_FALSE(status.contains(QStringLiteral("full"))) << status.toStdString();
+    EXPECT_EQ(ReadOffers(dbs.price, first).size(), 5u) << "its old offers";
+    EXPECT_EQ(ReadOffers(dbs.price, third).size(), 3u) << "the later list loaded";
+    EXPECT_EQ(statuses.last(), QStringLiteral("Загружено 1 из 3, с ошибками: Первый, Второй    Папка: ") +
+                                   dbs.dir.filePath(QStringLiteral("prices/Export")));
+    EXPECT_EQ(Button(panel)->text(), kStartLoadCaption);
 }
 
 TEST_F(ThreeLists, StartsFromTheSelectedEntry)

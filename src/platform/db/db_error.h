@@ -24,6 +24,9 @@ public:
     // Another connection holds the lock this statement needed (SQLITE_BUSY
     // or SQLITE_LOCKED, extended codes included): trying again later helps.
     bool lockHeldElsewhere() const { return (code_ & 0xff) == 5 || (code_ & 0xff) == 6; }
+    // The disk (or the database's size limit) has no room for the write
+    // (SQLITE_FULL).
+    bool diskFull() const { return (code_ & 0xff) == 13; }
 
 private:
     static constexpr int kNoMemory = 7; // SQLITE_NOMEM

@@ -178,7 +178,10 @@ public:
                 history.bindDouble(1, loadTime_);
                 history.bindText(2, name_);
                 history.execute();
-            } catch (const db::DbError&) {
+            } catch (const db::DbError& error) {
+                // Without room on the disk the list cannot be stored either.
+                if (error.diskFull())
+                    throw;
             }
         }
         transaction_.commit();
@@ -343,6 +346,67 @@ QString StoppedText(const QString& name)
     return QStringLiteral("Загрузка прайс-листа ") + name + QStringLiteral(" прервана");
 }
 
+// Reads the file and replaces the list's offers with its own in one
+// transaction (see LoadPriceList); `result` tells how it went.
+void storeOffers(db::Connection& priceDb, const LoadRequest& request, const PriceListSetup& setup, const QString& file,
+                 bool historyOn, const std::optional<brands::ArticleSwitches>& articles, LoadResult& result)
+{
+    const QString& name = request.name;
+    ListContext list;
+    list.conversion = setup.conversion;
+    list.rounding = PriceRounding::fromDegreeText(request.switches.degreePricePostav, request.switches.ormita);
+    list.rates = request.rates;
+    list.loadPriceNull = request.switches.loadPriceNull;
+    list.ormita = request.switches.ormita;
+
+    const std::vector<SheetSetup> sheets = ReadSheetSetups(priceDb, name);
+
+    // The file is read on a second thread while this one writes, inside one
+    // transaction: any failure of either side rolls the list back whole.
+    std::optional<OfferWriter> writer;
+    bool stopped = false;
+    {
+        ParseThread parsing(file, sheets, list);
+        OfferStore chunk;
+        while (parsing.pipe().pop(chunk)) {
+            if (!writer)
+                writer.emplace(priceDb, name, setup.conversion, request, articles);
+            if (!writer->insert(chunk)) {
+                stopped = true;
+                break;
+            }
+            parsing.pipe().recycle(std::move(chunk));
+        }
+        const ParseOutcome& parsed = parsing.join();
+        result.skippedRows = parsed.skippedRows;
+        result.unclearPrices = parsed.unclearPrices;
+        result.firstUnclearPrice = parsed.firstUnclearPrice;
+        if (parsed.failure)
+            std::rethrow_exception(parsed.failure);
+        if (stopped || parsed.stopped) {
+            result.errorText = StoppedText(name);
+            return;
+        }
+        if (!parsed.readError.isEmpty()) {
+            result.errorText = QStringLiteral("Не удалось прочитать прайс-лист ") + name + QStringLiteral(": ") +
+                               parsed.readError;
+            return;
+        }
+        if (parsed.matchedSheets == 0) {
+            result.errorText = QStringLiteral("В файле прайс-листа ") + name +
+                               QStringLiteral(" нет ни одного листа из настроек");
+            return;
+        }
+    }
+    if (!writer || writer->stored() == 0) {
+        result.errorText = QStringLiteral("В прайс-листе ") + name + QStringLiteral(" не найдено ни одного товара");
+        return;
+    }
+    writer->commit(historyOn);
+    result.loaded = true;
+    result.offerCount = writer->stored();
+}
+
 } // namespace
 
 QString DisabledText(const QString& name)
@@ -353,6 +417,12 @@ QString DisabledText(const QString& name)
 QString MissingFileText(const QString& name)
 {
     return QStringLiteral("прайс-лист ") + name + QStringLiteral(" отсутствует");
+}
+
+QString DiskFullText(const QString& name)
+{
+    return QStringLiteral("На диске нет места: прайс-лист ") + name +
+           QStringLiteral(" не загружен, его прежние товары сохранены. Освободите место на диске и загрузите его снова");
 }
 
 QString UnclearPricesText(const QString& name, const LoadResult& result)
@@ -406,63 +476,27 @@ LoadResult LoadPriceList(db::Connection& priceDb, db::Connection& settingsDb, co
     result.filePath = file;
     const qint64 stamp = FileDosStamp(file);
 
-    ListContext list;
-    list.conversion = setup->conversion;
-    list.rounding = PriceRounding::fromDegreeText(request.switches.degreePricePostav, request.switches.ormita);
-    list.rates = request.rates;
-    list.loadPriceNull = request.switches.loadPriceNull;
-    list.ormita = request.switches.ormita;
-
-    const std::vector<SheetSetup> sheets = ReadSheetSetups(priceDb, name);
-
-    // The file is read on a second thread while this one writes, inside one
-    // transaction: any failure of either side rolls the list back whole.
-    std::optional<OfferWriter> writer;
-    bool stopped = false;
-    {
-        ParseThread parsing(file, sheets, list);
-        OfferStore chunk;
-        while (parsing.pipe().pop(chunk)) {
-            if (!writer)
-                writer.emplace(priceDb, name, setup->conversion, request, articles);
-            if (!writer->insert(chunk)) {
-                stopped = true;
-                break;
-            }
-            parsing.pipe().recycle(std::move(chunk));
-        }
-        const ParseOutcome& parsed = parsing.join();
-        result.skippedRows = parsed.skippedRows;
-        result.unclearPrices = parsed.unclearPrices;
-        result.firstUnclearPrice = parsed.firstUnclearPrice;
-        if (parsed.failure)
-            std::rethrow_exception(parsed.failure);
-        if (stopped || parsed.stopped) {
-            result.errorText = StoppedText(name);
-            return result;
-        }
-        if (!parsed.readError.isEmpty()) {
-            result.errorText = QStringLiteral("Не удалось прочитать прайс-лист ") + name + QStringLiteral(": ") +
-                               parsed.readError;
-            return result;
-        }
-        if (parsed.matchedSheets == 0) {
-            result.errorText = QStringLiteral("В файле прайс-листа ") + name +
-                               QStringLiteral(" нет ни одного листа из настроек");
-            return result;
-        }
-    }
-    if (!writer || writer->stored() == 0) {
-        result.errorText = QStringLiteral("В прайс-листе ") + name + QStringLiteral(" не найдено ни одного товара");
+    try {
+        storeOffers(priceDb, request, *setup, file, historyOn, articles, result);
+    } catch (const db::DbError& error) {
+        // The transaction has rolled back: the list keeps its offers.
+        if (!error.diskFull())
+            throw;
+        result.loaded = false;
+        result.offerCount = 0;
+        result.errorText = DiskFullText(name);
         return result;
     }
-    writer->commit(historyOn);
-    result.loaded = true;
-    result.offerCount = writer->stored();
-    writer.reset();
-
-    if (stamp > 0)
-        settings.write(name + QStringLiteral("_DataLoad"), QStringLiteral("TypeInteger"), QString::number(stamp));
+    if (result.loaded && stamp > 0) {
+        try {
+            settings.write(name + QStringLiteral("_DataLoad"), QStringLiteral("TypeInteger"), QString::number(stamp));
+        } catch (const db::DbError& error) {
+            // Loaded all the same; without its stamp the file is offered
+            // for loading again.
+            if (!error.diskFull())
+                throw;
+        }
+    }
     return result;
 }
 

@@ -62,12 +62,16 @@ struct LoadResult {
 // the caller runs catchUpSupplierGoodsIndex after the load (the search
 // finds them in the meantime, testing them on the rows).
 //
-// Database failures throw db::DbError; the transaction is then rolled back.
+// A disk without room for the new offers (SQLITE_FULL) leaves the old ones
+// too and returns DiskFullText; other database failures throw db::DbError,
+// the transaction then rolled back.
 LoadResult LoadPriceList(db::Connection& priceDb, db::Connection& settingsDb, const LoadRequest& request);
 
 // The texts a load reports.
 QString DisabledText(const QString& name);      // Поставщик "<name>" Отключен!
 QString MissingFileText(const QString& name);   // прайс-лист <name> отсутствует
+// The disk had no room for the list: it is not loaded, its old offers kept.
+QString DiskFullText(const QString& name);
 // "<name>: цена не прочитана в 3 строках (строка 5: «10-15»)"; "" when
 // every price read.
 QString UnclearPricesText(const QString& name, const LoadResult& result);
