@@ -1,7 +1,7 @@
 #include "group_tree.h"
 
-#include <QCollator>
-#include <QLocale>
+#include "platform/db/text_functions.h"
+
 
 #include <algorithm>
 
@@ -187,10 +187,8 @@ void sortGroupsByName(db::Connection& priceDb, qint64 parent)
 {
     db::Transaction tx(priceDb);
     std::vector<Sibling> siblings = children(priceDb, parent);
-    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(siblings.begin(), siblings.end(),
-                     [&](const Sibling& a, const Sibling& b) { return collator.compare(a.name, b.name) < 0; });
+                     [](const Sibling& a, const Sibling& b) { return db::lessNoCase(a.name, b.name); });
     renumber(priceDb, siblings);
     tx.commit();
 }

@@ -4,6 +4,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/jet_dialect.h"
+#include "platform/db/schema_collation.h"
 #include "platform/db/text_functions.h"
 
 #include <QFile>
@@ -96,6 +97,7 @@ void createDatabase(const QString& path, const QList<TableDef>& tables,
             }
             if (addExtras)
                 addExtras(connection);
+            db::sortIndexesInTextOrder(connection);
             transaction.commit();
         }
         // One self-contained file: no -wal beside it.

@@ -52,6 +52,11 @@ public:
         return inspect([&] { return db::schemaDeclaresCollation(connection_, collation); });
     }
 
+    int textOrder() const
+    {
+        return inspect([&] { return db::textOrderOf(connection_); });
+    }
+
     bool readOnly() const { return sqlite3_db_readonly(connection_.handle(), "main") == 1; }
 
     void change(const QString& what, const std::function<void(db::Connection&)>& action)
@@ -84,7 +89,7 @@ public:
 private:
     // Reads the schema catalogue; a failure names the database.
     template <typename Read>
-    bool inspect(const Read& read) const
+    auto inspect(const Read& read) const -> decltype(read())
     {
         try {
             return read();
@@ -108,6 +113,15 @@ void declareProgramCollation(UpgradeSession& session)
         session.change(QStringLiteral("правило сравнения текстов"), [](db::Connection& c) {
             db::renameSchemaCollation(c, QStringLiteral("NOCASE"), QLatin1String(db::kTextCollation));
         });
+}
+
+// Indexes sorted by an earlier order of the collation (Ё after Я) find
+// texts with Ё wrongly: they are sorted again, once. A read-only file is
+// used as it is.
+void resortTextIndexes(UpgradeSession& session)
+{
+    if (session.textOrder() < db::kTextOrder && !session.readOnly())
+        session.change(QStringLiteral("порядок сортировки текстов"), db::sortIndexesInTextOrder);
 }
 
 void ensureTable(UpgradeSession& session, const TableDef& table)
@@ -154,6 +168,8 @@ void UpgradeSchema(db::Connection& priceDb, db::Connection& orderDb, bool brendP
     UpgradeSession order(orderDb);
     declareProgramCollation(price);
     declareProgramCollation(order);
+    resortTextIndexes(price);
+    resortTextIndexes(order);
 
     // The order tables belong to the order database, with every column the
     // order operations use.

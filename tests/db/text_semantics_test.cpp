@@ -71,17 +71,20 @@ struct CompareCase {
 
 class CompareNoCase : public ::testing::TestWithParam<CompareCase> {};
 
-TEST_P(CompareNoCase, OrdersByFoldedCodePoints)
+TEST_P(CompareNoCase, IgnoresCaseAndPutsYoWithYe)
 {
     const CompareCase& c = GetParam();
     const int result = compareNoCase(c.a, c.b);
     EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
     const int reverse = compareNoCase(c.b, c.a);
     EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign) << c.b << " vs " << c.a;
+    EXPECT_EQ(lessNoCase(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.sign < 0) << c.a << " vs " << c.b;
 }
 
 // Pairs that share a byte prefix, also one ending inside a two-byte letter
-// ("Б" D0 91 and "б" D0 B1 share their first byte).
+// ("Б" D0 91 and "б" D0 B1 share their first byte); Ё against its
+// neighbours, alone and inside words, where the letters after it decide
+// before Ё and Е do.
 INSTANTIATE_TEST_SUITE_P(Cases, CompareNoCase,
                          ::testing::Values(CompareCase{"ПОСТАВЩИК", "поставщик", 0},
                                            CompareCase{"Поставщик", "Поставщик", 0},
@@ -95,42 +98,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompareNoCase,
                                            CompareCase{"яблоко", "Банан", 1},
                                            CompareCase{"Samsung A", "SAMSUNG b", -1},
                                            CompareCase{"Монитор LG", "Монитор Lg", 0},
-                                           CompareCase{"Монитор Б", "Монитор а", 1}));
-
-class CompareAlphabetic : public ::testing::TestWithParam<CompareCase> {};
-
-TEST_P(CompareAlphabetic, IgnoresCaseAndPutsYoWithYe)
-{
-    const CompareCase& c = GetParam();
-    const int result = compareAlphabetic(c.a, c.b);
-    EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
-    const int reverse = compareAlphabetic(c.b, c.a);
-    EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign) << c.b << " vs " << c.a;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CompareAlphabetic,
-                         ::testing::Values(CompareCase{"ёлка", "жук", -1},
+                                           CompareCase{"Монитор Б", "Монитор а", 1},
+                                           CompareCase{"Е", "Ё", -1},
+                                           CompareCase{"ё", "Ж", -1},
+                                           CompareCase{"Ё", "я", -1},
+                                           CompareCase{"ёлка", "жук", -1},
                                            CompareCase{"Ёлка", "ель", -1},
                                            CompareCase{"ёж", "Ежевика", -1},
                                            CompareCase{"елка", "ёлка", -1},
-                                           CompareCase{"Ёлка", "ёЛКА", 0},
-                                           CompareCase{"Арбуз", "банан", -1},
-                                           CompareCase{"яблоко", "Яблоко", 0},
+                                           CompareCase{"Ёлка ёлка", "ёлка елкА", 1},
                                            CompareCase{"Samsung", "Асер", -1}));
 
-TEST_F(DbTest, AlphabetCollationOrdersGoodsNames)
+// The order of ORDER BY on a text column, as the grid and the lists show it.
+TEST_F(DbTest, CollationOrdersGoodsNamesAlphabetically)
 {
-    db().exec(QStringLiteral("CREATE TABLE t (a VARCHAR(50) COLLATE NOCASE)"));
+    db().exec(QStringLiteral("CREATE TABLE t (a VARCHAR(50) COLLATE UNOCASE)"));
     Statement insert = db().prepare(QStringLiteral("INSERT INTO t (a) VALUES (?1)"));
-    for (const char* name : {"яблоко", "Арбуз", "ёлка", "банан", "Ель"}) {
+    for (const char* name : {"яблоко", "Ель", "Арбуз", "Жук", "ёж", "банан", "Ёлка", "Е", "Ё", "Ж"}) {
         insert.bindText(1, QString::fromUtf8(name)).execute();
         insert.reset();
     }
     QStringList order;
-    Statement select = db().prepare(QStringLiteral("SELECT a FROM t ORDER BY a COLLATE ALPHABET"));
+    Statement select = db().prepare(QStringLiteral("SELECT a FROM t ORDER BY a"));
     while (select.step())
         order << select.text(0);
-    EXPECT_EQ(order.join(u' '), QStringLiteral("Арбуз банан ёлка Ель яблоко"));
+    EXPECT_EQ(order.join(u' '), QStringLiteral("Арбуз банан Е Ё ёж Ёлка Ель Ж Жук яблоко"));
 }
 
 TEST(FoldingFunctions, LikeWithoutDatabase)

@@ -76,9 +76,11 @@ TEST_F(SelectionTest, SavingReplacesTheRowsAndNothingTickedDeletes)
 
 TEST_F(SelectionTest, TemplateNamesInAlphabeticalOrder)
 {
-    for (const char* name : {"Юг", "альфа", "Бета", "Zeta"})
+    for (const char* name : {"Юг", "альфа", "Ёж", "Бета", "Zeta"})
         saveTemplate(*orders, QString::fromUtf8(name), {QStringLiteral("A")});
-    EXPECT_EQ(templateNames(*orders), (QStringList{"альфа", "Бета", "Юг", "Zeta"}));  // Russian order: Cyrillic first
+    // The order of every list the program sorts: case ignored, Latin before
+    // Cyrillic, as the grid and the files sort.
+    EXPECT_EQ(templateNames(*orders), (QStringList{"Zeta", "альфа", "Бета", "Ёж", "Юг"}));
 }
 
 TEST(TemplateLists, TheEntryAfterADelete)

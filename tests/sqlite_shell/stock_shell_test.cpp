@@ -213,5 +213,35 @@ TEST_F(StockShellTest, AFileOfEarlierBuildsPassesTheSameAfterTheUpgrade)
     ExpectRebuildsInTheShellKeepTheOrder();
 }
 
+// Builds that sorted Ё after Я left indexes that the present order reads
+// wrongly; the upgrade sorts them again, and the shell with the extension
+// then finds the file sound and sorts as the program does.
+TEST_F(StockShellTest, AFileSortedWithYoAfterYaPassesAfterTheUpgrade)
+{
+    const auto searchedBefore = SearchAll();
+    sortLikeEarlierBuilds(dbs.price);
+    dbs.price.close();
+    dbs.order.close();
+    const ShellRun check = Shell(dbs.pricePath, QStringLiteral("PRAGMA integrity_check"), true);
+    EXPECT_TRUE(check.out.contains(QStringLiteral("missing from index"))) << check.out.toStdString();
+
+    {
+        db::Connection price(dbs.pricePath);
+        db::Connection order(dbs.orderPath);
+        UpgradeSchema(price, order, false);
+        EXPECT_EQ(db::textOrderOf(price), db::kTextOrder);
+    }
+    EXPECT_EQ(SearchAll(), searchedBefore);
+    ExpectRebuildsInTheShellKeepTheOrder();
+    const ShellRun sorted = Shell(
+        dbs.pricePath, QStringLiteral("SELECT Tovar FROM AllTovarPostav INDEXED BY AllTovarPostav_Tovar ORDER BY Tovar"),
+        true);
+    QString initials;
+    for (const QString& name : sorted.out.split(u'\n'))
+        if (!initials.endsWith(name.left(1).toUpper()))
+            initials += name.left(1).toUpper();
+    EXPECT_EQ(initials, QStringLiteral("БГЁШ")) << sorted.out.toStdString() << sorted.err.toStdString();
+}
+
 } // namespace
 } // namespace velmora::loader::test

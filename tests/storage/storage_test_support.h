@@ -94,6 +94,24 @@ inline void declareOnEarlierNoCase(velmora::db::Connection& c)
     transaction.commit();
 }
 
+// Turns a file into one as builds before Ё stood with Е left it: its
+// indexes sorted with Ё after Я (the folded letters in code point order),
+// its order unrecorded. The connection compares that way until it closes.
+inline void sortLikeEarlierBuilds(velmora::db::Connection& c)
+{
+    sqlite3_create_collation(c.handle(), velmora::db::kTextCollation, SQLITE_UTF8, nullptr,
+                             [](void*, int lengthA, const void* a, int lengthB, const void* b) {
+                                 const std::string fa = velmora::db::foldUtf8(
+                                     std::string_view(static_cast<const char*>(a), size_t(lengthA)));
+                                 const std::string fb = velmora::db::foldUtf8(
+                                     std::string_view(static_cast<const char*>(b), size_t(lengthB)));
+                                 return fa.compare(fb);
+                             });
+    velmora::db::Transaction transaction(c);
+    c.exec(QStringLiteral("REINDEX UNOCASE; PRAGMA user_version=0"));
+    transaction.commit();
+}
+
 // The schema catalogue of a database, one entry per object with its SQL.
 inline QStringList schemaOf(const velmora::db::Connection& c)
 {

@@ -139,7 +139,7 @@ TEST_F(TreeWidgetTest, DeleteAsksThenDropsTheListFromTreeAndQueue)
 TEST_F(TreeWidgetTest, SortKeepsPicturesAndAddMakesOnePlaceholder)
 {
     tree->SortPostavClick();
-    EXPECT_EQ(nodes(), QStringList({"1:Альфа:5", "2:Бета:1", "3:O'Neil \"Ёлка\":1"}));
+    EXPECT_EQ(nodes(), QStringList({"1:O'Neil \"Ёлка\":1", "2:Альфа:5", "3:Бета:1"}));
 
     QSignalSpy changed(tree.get(), &SupplierTree::priceListSettingsChanged);
     tree->AddPriceClick();
@@ -178,40 +178,40 @@ TEST_F(TreeWidgetTest, RenameOnCommitUpdatesNodeAndQueueAndRefusesTakenNames)
 // "По алфавиту" a rename and "Сохранить" change that list and no other.
 TEST_F(TreeWidgetTest, SortingKeepsTheTabOnItsListSoASaveChangesOnlyThatList)
 {
-    d.exec(d.priceDb, QStringLiteral("UPDATE AllPostavSetup SET Path = '/p/beta.xlsx', PriceConversion = 2 WHERE Id = 1"));
-    choose(QStringLiteral("Альфа"));
-    ASSERT_EQ(tab->currentId(), 2);
+    d.exec(d.priceDb, QStringLiteral("UPDATE AllPostavSetup SET Path = '/p/alfa.xlsx', PriceConversion = 2 WHERE Id = 2"));
+    choose(QStringLiteral("Бета"));
+    ASSERT_EQ(tab->currentId(), 1);
     tree->SortPostavClick();
-    EXPECT_EQ(tab->currentName(), "Альфа");
-    EXPECT_EQ(tab->currentId(), 1);
-    EXPECT_EQ(child<QLineEdit>("Edit_idPostav")->text(), "1");
+    EXPECT_EQ(tab->currentName(), "Бета");
+    EXPECT_EQ(tab->currentId(), 3);
+    EXPECT_EQ(child<QLineEdit>("Edit_idPostav")->text(), "3");
 
-    child<QLineEdit>("Edit_PriceList")->setText(QStringLiteral("Альфа Плюс"));
-    child<QLineEdit>("Edit_Path")->setText(QStringLiteral("/p/alfa.xlsx"));
+    child<QLineEdit>("Edit_PriceList")->setText(QStringLiteral("Бета Плюс"));
+    child<QLineEdit>("Edit_Path")->setText(QStringLiteral("/p/beta.xlsx"));
     tab->BitBtn_SaveSheetClick();
-    EXPECT_EQ(d.namesInIdOrder(), QStringList({"1=Альфа Плюс", "2=Бета", "3=O'Neil \"Ёлка\""}));
-    EXPECT_EQ(FindPriceList(d.priceDb, QStringLiteral("Альфа Плюс"))->Path, "/p/alfa.xlsx");
-    const std::optional<PriceListRow> beta = FindPriceList(d.priceDb, QStringLiteral("Бета"));
-    ASSERT_TRUE(beta);
-    EXPECT_EQ(beta->Path, "/p/beta.xlsx");
-    EXPECT_EQ(beta->PriceConversion, 2);
-    EXPECT_EQ(d.rowsOf(QStringLiteral("AllPostavPage"), QStringLiteral("Бета")), 1);
-    EXPECT_EQ(d.rowsOf(QStringLiteral("AllTovarPostav"), QStringLiteral("Бета")), 2);
-    EXPECT_EQ(nodes().first(), "1:Альфа Плюс:5");
+    EXPECT_EQ(d.namesInIdOrder(), QStringList({"1=O'Neil \"Ёлка\"", "2=Альфа", "3=Бета Плюс"}));
+    EXPECT_EQ(FindPriceList(d.priceDb, QStringLiteral("Бета Плюс"))->Path, "/p/beta.xlsx");
+    const std::optional<PriceListRow> alfa = FindPriceList(d.priceDb, QStringLiteral("Альфа"));
+    ASSERT_TRUE(alfa);
+    EXPECT_EQ(alfa->Path, "/p/alfa.xlsx");
+    EXPECT_EQ(alfa->PriceConversion, 2);
+    EXPECT_EQ(d.rowsOf(QStringLiteral("AllPostavPage"), QStringLiteral("Альфа")), 1);
+    EXPECT_EQ(d.rowsOf(QStringLiteral("AllTovarPostav"), QStringLiteral("Альфа")), 2);
+    EXPECT_EQ(nodes().last(), "3:Бета Плюс:1");
 }
 
 // A save whose Id no longer belongs to the list shown (the lists were
 // renumbered behind the tab's back) is refused and changes nothing.
 TEST_F(TreeWidgetTest, ASaveUnderAnIdOfAnotherListIsRefused)
 {
-    choose(QStringLiteral("Альфа"));
+    choose(QStringLiteral("Бета"));
     SortPriceLists(d.priceDb); // not through the tree: the tab is not told
-    child<QLineEdit>("Edit_Path")->setText(QStringLiteral("/p/alfa.xlsx"));
+    child<QLineEdit>("Edit_Path")->setText(QStringLiteral("/p/beta.xlsx"));
     messages.clear();
     tab->BitBtn_SaveSheetClick();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Список прайс-листов изменился"))) << messages[0].toStdString();
-    EXPECT_EQ(d.namesInIdOrder(), QStringList({"1=Альфа", "2=Бета", "3=O'Neil \"Ёлка\""}));
+    EXPECT_EQ(d.namesInIdOrder(), QStringList({"1=O'Neil \"Ёлка\"", "2=Альфа", "3=Бета"}));
     for (const char* name : {"Альфа", "Бета"})
         EXPECT_EQ(FindPriceList(d.priceDb, QString::fromUtf8(name))->Path, "/p/x.xlsx") << name;
 }

@@ -69,7 +69,7 @@ QHash<QString, std::vector<Good>> readGoods(db::Connection& priceDb)
     QHash<QString, std::vector<Good>> goods;
     db::Statement select = priceDb.prepare(QStringLiteral(
         "SELECT Kategor, Code, Art, Tovar, Price_1, Nacen, SuperPrice FROM price_main WHERE Price_1 > -1 "
-        "ORDER BY Kategor, Tovar COLLATE ALPHABET, Code"));
+        "ORDER BY Kategor, Tovar COLLATE UNOCASE, Code"));
     while (select.step()) {
         Good g;
         g.code = select.integer(1);

@@ -69,7 +69,7 @@ qint64 WriteManagersDbf(db::Connection& priceDb, const QString& programFolder, c
                        "price_main.PriceBase, price_main.Nacen, price_main.Price_1, price_main.Garant, "
                        "price_main.Dates, price_main.SuperPrice ")
         + QLatin1String(kGoods)
-        + QStringLiteral(" ORDER BY price_main.Kategor, price_main.Tovar COLLATE ALPHABET"));
+        + QStringLiteral(" ORDER BY price_main.Kategor, price_main.Tovar COLLATE UNOCASE"));
     select.bindInt(1, kPriceNull);
     qint64 records = 0;
     while (select.step()) {

@@ -30,7 +30,7 @@ QString insertGoodsSql()
     return QStringLiteral("INSERT INTO Price_Out (Code, Kategor, %1, Art, Tovar, Nacen, PriceBase, %2, Dates, "
                           "Garant, SuperPrice) SELECT Code, Kategor, %3, Art, Tovar, Nacen, PriceBase, %4, Dates, "
                           "Garant, SuperPrice FROM price_main WHERE Kategor = ?15 "
-                          "ORDER BY Tovar COLLATE ALPHABET, Code")
+                          "ORDER BY Tovar COLLATE UNOCASE, Code")
         .arg(names.join(u','), prices.join(u','), levels.join(u','), formulas.join(u','));
 }
 

@@ -97,7 +97,7 @@ public:
               "SELECT m.Art, m.Tovar, m.Price_1, m.Nacen, m.Garant, m.SuperPrice, i.Comment "
               "FROM price_main m LEFT JOIN Price_Tovar_Info i "
               "ON i.rowid = (SELECT min(rowid) FROM Price_Tovar_Info WHERE Code = m.Code) "
-              "WHERE m.Kategor = ?1 AND m.Price_1 > 0 ORDER BY m.Tovar COLLATE ALPHABET, m.Code")))
+              "WHERE m.Kategor = ?1 AND m.Price_1 > 0 ORDER BY m.Tovar COLLATE UNOCASE, m.Code")))
     {
     }
 

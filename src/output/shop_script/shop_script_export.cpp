@@ -43,7 +43,7 @@ ShopScriptExportResult WriteShopScriptCatalog(db::Connection& priceDb, const QSt
     // described in Price_Tovar_Info, one line per description row.
     db::Statement goods = priceDb.prepare(QStringLiteral(
         "SELECT m.Art, m.Tovar, i.Comment, m.Price_1 FROM price_main m JOIN Price_Tovar_Info i ON m.Code = i.Code "
-        "WHERE m.Kategor = ?1 AND m.Price_1 > -1 ORDER BY m.Tovar COLLATE ALPHABET, m.Code"));
+        "WHERE m.Kategor = ?1 AND m.Price_1 > -1 ORDER BY m.Tovar COLLATE UNOCASE, m.Code"));
     ShopScriptCatalog file(result.path, roundingDegree);
     for (const catalogue::GroupLevel& group : walk) {
         file.WriteGroup(group.level, names.value(group.code));

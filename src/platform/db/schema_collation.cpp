@@ -1,6 +1,7 @@
 #include "schema_collation.h"
 
 #include "db_error.h"
+#include "text_functions.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -96,6 +97,19 @@ bool renameSchemaCollation(Connection& connection, const QString& from, const QS
     // new one (also mends an order another client left behind).
     connection.exec(QStringLiteral("REINDEX \"%1\"").arg(to));
     return true;
+}
+
+int textOrderOf(const Connection& connection)
+{
+    return connection.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+}
+
+void sortIndexesInTextOrder(Connection& connection)
+{
+    if (sqlite3_get_autocommit(connection.handle()))
+        throw DbError(QStringLiteral("Перестроение индексов выполняется только в транзакции"));
+    connection.exec(QStringLiteral("REINDEX \"%1\"").arg(QLatin1String(kTextCollation)));
+    connection.exec(QStringLiteral("PRAGMA user_version=%1").arg(kTextOrder));
 }
 
 } // namespace velmora::db

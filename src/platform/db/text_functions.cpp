@@ -63,12 +63,6 @@ int collateNoCase(void*, int lengthA, const void* a, int lengthB, const void* b)
                          std::string_view(static_cast<const char*>(b), size_t(lengthB)));
 }
 
-int collateAlphabetic(void*, int lengthA, const void* a, int lengthB, const void* b)
-{
-    return compareAlphabetic(std::string_view(static_cast<const char*>(a), size_t(lengthA)),
-                             std::string_view(static_cast<const char*>(b), size_t(lengthB)));
-}
-
 // The pattern of a LIKE is the same for every row of a scan: fold it once and
 // keep it as auxiliary data of the argument.
 struct FoldedPattern {
@@ -171,6 +165,14 @@ QString likeContainingLiteral(const QString& text)
     return pattern;
 }
 
+namespace {
+
+// Ё stands with Е in the alphabet: its place in the order is Е's (a text
+// with Ё comes after the same text with Е, see compareNoCase).
+inline char32_t alphabetLetter(char32_t folded) { return folded == U'ё' ? U'е' : folded; }
+
+} // namespace
+
 int compareNoCase(std::string_view a, std::string_view b)
 {
     // Identical bytes are equal in any case: skip the common prefix (back to
@@ -183,6 +185,9 @@ int compareNoCase(std::string_view a, std::string_view b)
     while (common > 0 && ((common < a.size() && (static_cast<unsigned char>(a[common]) & 0xC0) == 0x80)
                           || (common < b.size() && (static_cast<unsigned char>(b[common]) & 0xC0) == 0x80)))
         --common;
+    // The letters decide first; where they are alike, the first place where
+    // one text has Е and the other Ё does (Е first).
+    int yoDifference = 0;
     size_t ia = common, ib = common;
     while (ia < a.size() && ib < b.size()) {
         const auto ca = static_cast<unsigned char>(a[ia]);
@@ -198,14 +203,29 @@ int compareNoCase(std::string_view a, std::string_view b)
         }
         const char32_t fa = fold(nextCodePoint(a, ia));
         const char32_t fb = fold(nextCodePoint(b, ib));
-        if (fa != fb)
-            return fa < fb ? -1 : 1;
+        if (fa == fb)
+            continue;
+        const char32_t la = alphabetLetter(fa);
+        const char32_t lb = alphabetLetter(fb);
+        if (la != lb)
+            return la < lb ? -1 : 1;
+        if (yoDifference == 0)
+            yoDifference = fa < fb ? -1 : 1;
     }
     if (ia < a.size())
         return 1;
     if (ib < b.size())
         return -1;
-    return 0;
+    return yoDifference;
+}
+
+bool lessNoCase(const QString& a, const QString& b)
+{
+    const QByteArray ua = a.toUtf8();
+    const QByteArray ub = b.toUtf8();
+    return compareNoCase(std::string_view(ua.constData(), size_t(ua.size())),
+                         std::string_view(ub.constData(), size_t(ub.size())))
+        < 0;
 }
 
 bool likeNoCase(std::string_view pattern, std::string_view text, char32_t escape)
@@ -214,28 +234,6 @@ bool likeNoCase(std::string_view pattern, std::string_view text, char32_t escape
 }
 
 QString foldCase(const QString& text) { return text.toCaseFolded(); }
-
-int compareAlphabetic(std::string_view a, std::string_view b)
-{
-    // First by the letters with Ё read as Е, then, when only Ё and Е tell
-    // the texts apart, by the letters themselves.
-    size_t ia = 0, ib = 0;
-    while (ia < a.size() && ib < b.size()) {
-        char32_t fa = fold(nextCodePoint(a, ia));
-        char32_t fb = fold(nextCodePoint(b, ib));
-        if (fa == U'ё')
-            fa = U'е';
-        if (fb == U'ё')
-            fb = U'е';
-        if (fa != fb)
-            return fa < fb ? -1 : 1;
-    }
-    if (ia < a.size())
-        return 1;
-    if (ib < b.size())
-        return -1;
-    return compareNoCase(a, b);
-}
 
 std::string_view foldUtf8(std::string_view text, std::string& buffer)
 {
@@ -336,8 +334,6 @@ int registerTextFunctions(sqlite3* db)
 {
     const int textFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     int rc = sqlite3_create_collation(db, kTextCollation, SQLITE_UTF8, nullptr, collateNoCase);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_create_collation(db, kAlphabetCollation, SQLITE_UTF8, nullptr, collateAlphabetic);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function(db, "like", 2, textFlags, nullptr, likeFunction, nullptr, nullptr);
     if (rc == SQLITE_OK)

@@ -23,8 +23,16 @@ inline constexpr char kTextCollation[] = "UNOCASE";
 // other SQLite client. Returns the engine's result code.
 int registerTextFunctions(sqlite3* db);
 
-// Compares two UTF-8 texts with case folded (Cyrillic as Latin); <0, 0, >0.
+// The order of the collation, the one the shop's lists are sorted in:
+// case is ignored (Cyrillic as Latin), and Ё stands with Е in the alphabet
+// (of two texts that differ only there, the one with Е comes first); the
+// other letters in the order of their code points. Texts compare equal
+// exactly when they are equal but for case. <0, 0, >0. Every sort the
+// windows make in memory uses it too, so that they agree with the
+// databases' ORDER BY.
 int compareNoCase(std::string_view a, std::string_view b);
+// a before b in that order: for the sorts of lists in memory.
+bool lessNoCase(const QString& a, const QString& b);
 
 // SQL LIKE with case folding: "%" any run, "_" any one character, an
 // optional escape character.
@@ -37,14 +45,6 @@ inline constexpr char kLikeEscapeClause[] = " ESCAPE '\\'";
 
 // The case-folded form of a text, as the collation and LIKE compare it.
 QString foldCase(const QString& text);
-
-// Russian alphabetical order, the order the shop's lists are sorted in:
-// case is ignored and Ё stands with Е (of two texts that differ only there,
-// the one with Е comes first). Texts UNOCASE holds equal are equal here.
-// Registered with the text functions as the collation ALPHABET, for ORDER
-// BY: no stored column or index declares it.
-int compareAlphabetic(std::string_view a, std::string_view b);
-inline constexpr char kAlphabetCollation[] = "ALPHABET";
 
 // A UTF-8 text with every character folded exactly as LIKE and the
 // collation fold it. Folding is idempotent, and a folded word is contained

@@ -1,7 +1,7 @@
 #include "supplier_selection.h"
 
-#include <QCollator>
-#include <QLocale>
+#include "platform/db/text_functions.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -55,9 +55,7 @@ QStringList templateNames(const db::Connection& orderDb)
     db::Statement s = orderDb.prepare(QStringLiteral("SELECT TemplateName FROM SelectTempPostav GROUP BY TemplateName"));
     while (s.step())
         names << s.text(0);
-    QCollator collator{QLocale(QLocale::Russian)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::sort(names.begin(), names.end(), db::lessNoCase);
     return names;
 }
 

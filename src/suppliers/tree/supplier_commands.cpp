@@ -1,12 +1,11 @@
 #include "suppliers/tree/supplier_commands.h"
 
 #include "platform/db/statement.h"
+#include "platform/db/text_functions.h"
 #include "storage/goods_search_index.h"
 #include "storage/settings_store.h"
 #include "suppliers/tree/price_lists.h"
 
-#include <QCollator>
-#include <QLocale>
 
 #include <algorithm>
 #include <vector>
@@ -94,10 +93,8 @@ void SortPriceLists(db::Connection& priceDb)
 {
     db::Transaction tx(priceDb);
     std::vector<RowKey> keys = rowKeys(priceDb);
-    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(keys.begin(), keys.end(),
-                     [&](const RowKey& a, const RowKey& b) { return collator.compare(a.name, b.name) < 0; });
+                     [](const RowKey& a, const RowKey& b) { return db::lessNoCase(a.name, b.name); });
     renumber(priceDb, keys);
     tx.commit();
 }
