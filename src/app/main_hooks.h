@@ -65,10 +65,6 @@ struct MainHooks {
     // the run's bar; true when the workbook was saved (only then is
     // parametr row 1 dated).
     std::function<bool(Progress* bar)> ExportPriceExcel;
-    // The minimum-price recalculation of all goods with a caller's bar (the
-    // older loading window): the default supplier ticks, the user's
-    // settings; a failure is shown to the user and gives false.
-    std::function<bool(Progress* bar)> RecalcAllMinPrices;
     // The settings dialog "Настройки программы", modal, on its page with
     // this index (0: the first); it is on its first page again afterwards.
     std::function<void(int pageIndex)> OpenProgramSettings;

@@ -6,7 +6,6 @@
 // "Соответствия".
 #include "main_wiring.h"
 
-#include "form_progress.h"
 #include "storage/settings_store.h"
 
 #include "catalogue/matching/combined_price_page.h"
@@ -18,7 +17,7 @@
 #include "catalogue/loading/form_load.h"
 #include "catalogue/loading/form_postav_del.h"
 #include "catalogue/ui/catalogue_page.h"
-#include "output/window_support.h"
+#include "output/pricing/recalc_min_prices.h"
 #include "platform/spreadsheet/handover.h"
 #include "suppliers/currency/currency_panel.h"
 
@@ -40,29 +39,6 @@ QAction* addSootvItem(Form_main& form, const char* name, const char* caption)
 {
     return addMainMenuItem(form, QStringLiteral("Menu_Sootv"), QStringLiteral("Соответствия"), QLatin1String(name),
                            QString::fromUtf8(caption));
-}
-
-// The wait window as the automatic matching drives it, looked up when the
-// run goes (it is made after the frame).
-catalogue::MatchingWait matchingWait(Form_main& form)
-{
-    auto window = [&form] { return form.findChild<Form_Progress*>(); };
-    catalogue::MatchingWait wait;
-    wait.show = [window](int steps) {
-        if (Form_Progress* w = window())
-            w->begin(QString(), steps);
-    };
-    wait.step = [window](const QString& text) {
-        if (Form_Progress* w = window()) {
-            w->Label_Wait()->setText(text);
-            w->stepIt();
-        }
-    };
-    wait.close = [window] {
-        if (Form_Progress* w = window())
-            w->finish();
-    };
-    return wait;
 }
 
 } // namespace
@@ -130,7 +106,7 @@ void wireMatching(MainWiring& wiring)
 
     // The automatic matching: the run window, then the review.
     auto* review = new catalogue::Form_AutoKrit(form.ADOConnection, dialogs.confirm, dialogs.message, &form);
-    auto* run = new catalogue::Form_AutoKritPost(form.ADOConnection, dialogs.confirm, matchingWait(form), &form);
+    auto* run = new catalogue::Form_AutoKritPost(form.ADOConnection, dialogs.confirm, dialogs.message, &form);
     QObject::connect(review, &catalogue::Form_AutoKrit::correspondencesChanged, svod, matched);
     auto runFor = [run, review](qint64 group) {
         run->setGroup(group);
@@ -157,9 +133,18 @@ void wireMatching(MainWiring& wiring)
 
     catalogue::Form_DataLoad::Hooks loadHooks;
     loadHooks.tell = dialogs.message;
-    loadHooks.recalcAllMinPrices = [&form](QProgressBar* bar) {
-        output::ProgressBarProgress progress(bar);
-        runHook(form.hooks().RecalcAllMinPrices, &progress);
+    // The settings are read here, on the main thread; the worker runs the
+    // recalculation on its own connection and reports it in one text.
+    loadHooks.recalcAllMinPrices = [&wiring]() -> catalogue::RecalcWork {
+        const output::MinPriceSettings settings = output::readMinPriceSettings(
+            *wiring.orderSettings, wiring.globals.RoundDigits, wiring.globals.SaleSupplierName);
+        return [settings](db::Connection& priceDb, Progress* progress) {
+            output::RecalcRequest request;
+            request.today = QDate::currentDate();
+            const output::RecalcResult result = output::RecalcMinPrices(priceDb, settings, request, progress);
+            const QString report = output::recalcReportText(result);
+            return result.roundingFailed ? output::kRoundingFailed + u'\r' + report : report;
+        };
     };
     loadHooks.rates = [&wiring] { return wiring.currency ? wiring.currency->currencyTable() : CurrencyTable{}; };
     loadHooks.openWorkbook = [&wiring](const QString& path) {

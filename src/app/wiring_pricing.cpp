@@ -1,9 +1,8 @@
 // Pricing and the export run: the items "Установка наценок", "Пересчет
 // минимальных цен", "Экспорт" and "База DBF для менеджеров" of the menu
 // "Экспорт"; the group tree's commands for a group's markup, warranty,
-// thresholds and minimum prices; the recalculation for the older loading
-// window. The spreadsheet price list of the export run comes through the
-// hook ExportPriceExcel.
+// thresholds and minimum prices. The spreadsheet price list of the export
+// run comes through the hook ExportPriceExcel.
 #include "main_wiring.h"
 
 #include "platform/files/error_text.h"
@@ -121,24 +120,6 @@ void wirePricing(MainWiring& wiring)
         minPrice->setGroup(group);
         minPrice->exec();
         minPrice->setGroup(0);
-    };
-    hooks.RecalcAllMinPrices = [&wiring, &settings, pricingGlobals](Progress* bar) {
-        try {
-            const output::PricingGlobals g = pricingGlobals();
-            output::RecalcRequest request;
-            request.today = QDate::currentDate();
-            const output::RecalcResult result = output::RecalcMinPrices(
-                wiring.form.ADOConnection, output::readMinPriceSettings(settings, g.roundDigits, g.saleSupplierName),
-                request, bar);
-            if (result.roundingFailed)
-                runHook(wiring.form.dialogs().message, output::kRoundingFailed);
-            runHook(wiring.form.dialogs().message, output::recalcReportText(result));
-            showGoodsAgain(wiring);
-            return true;
-        } catch (const std::exception& e) {
-            runHook(wiring.form.dialogs().error, ErrorText(e));
-            return false;
-        }
     };
 }
 

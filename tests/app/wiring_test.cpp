@@ -540,8 +540,7 @@ TEST(WiredMenus, PricingItemsOpenTheirWindowsAndTheGroupCommandsAreSet)
     EXPECT_EQ(items, (QStringList{"Параметры экспорта", "Установка наценок", "Пересчет минимальных цен", "Экспорт",
                                   "База DBF для менеджеров"}));
     EXPECT_TRUE(form.hooks().OpenGroupValueWindow && form.hooks().OpenMarkupThresholds
-                && form.hooks().RecalcGroupMinPrices && form.hooks().RecalcAllMinPrices);
-    EXPECT_TRUE(form.hooks().RecalcAllMinPrices(nullptr));
+                && form.hooks().RecalcGroupMinPrices);
 
     QTimer::singleShot(0, &form, [&form] {
         auto* window = form.findChild<QDialog*>("Form_Export");

@@ -214,6 +214,48 @@ TEST_F(AutoMatchTest, AGroupRunTakesItsSubgroupsAndKeepsOtherGroupsOnNo)
     EXPECT_EQ(proposals(), QStringList({"2|1"}));
 }
 
+// A run stopped at any of its pauses (a cancel throws there) has written
+// nothing: the proposals and the scratch table are as before, the wait
+// window is closed. Past the last pause the run is whole.
+TEST_F(AutoMatchTest, AStopAtAnyPauseLeavesEveryTableAsItWas)
+{
+    addGroup(10, 0, 1, QStringLiteral("Крепеж"));
+    addGroup(11, 10, 1, QStringLiteral("Болты"));
+    addGood(1, 10, QStringLiteral("Гайка"));
+    addGood(2, 11, QStringLiteral("Болт"));
+    addCriteria(1, words({"гайк"}));
+    addCriteria(2, words({"болт"}));
+    addItem(QStringLiteral("гайка М6"), kAlfa);
+    addItem(QStringLiteral("болт М6"), kBeta);
+    runAll(true);
+    priceDb.exec(QStringLiteral("DELETE FROM krit WHERE Code_krit = 1"));
+    const QStringList before = proposals() + rows("SELECT Number, Code FROM Sootv_temp ORDER BY 1, 2");
+    ASSERT_EQ(proposals(), QStringList({"1|1", "2|2"}));
+    struct Stopped {};
+    for (int stopAt = 1;; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        int pauses = 0;
+        bool closed = false;
+        MatchingRun run;
+        run.withWait = true;
+        run.wait.close = [&closed] { closed = true; };
+        run.checkpoint = [&pauses, stopAt] {
+            if (++pauses == stopAt)
+                throw Stopped();
+        };
+        try {
+            RunCriteriaMatching(priceDb, run);
+        } catch (const Stopped&) {
+            EXPECT_EQ(proposals() + rows("SELECT Number, Code FROM Sootv_temp ORDER BY 1, 2"), before);
+            EXPECT_TRUE(closed);
+            continue;
+        }
+        EXPECT_GT(stopAt, 3) << "the run pauses between its pieces";
+        break;
+    }
+    EXPECT_EQ(proposals(), QStringList({"2|2"}));
+}
+
 TEST_F(AutoMatchTest, ALoadsRunReplacesOnlyTheProposalsOfItsSuppliers)
 {
     addGood(1, 10, QStringLiteral("Мышь"));

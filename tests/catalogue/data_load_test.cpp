@@ -284,8 +284,8 @@ TEST_F(DataLoadTest, CriteriaAfterTheLoadFindTheSuppliersItems)
                                 "INSERT INTO krit (Code_krit, Krit_1) VALUES (1, 'болт')"));
     addItem(QStringLiteral("болт чужой"), kOther);
     setUpSupplier(workbook({{"1", "Болт М6", 1.0}, {"2", "Болт М8", 2.0}, {"3", "Гайка", 3.0}}));
-    const EntryLoad result = load(1, true);
-    EXPECT_EQ(result.counts.criteriaHits, 2);
+    ASSERT_TRUE(load(1, true).loaded);
+    EXPECT_EQ(matchEntryItems(priceDb, kS, {}), 2);
     EXPECT_EQ(rows("SELECT Tovar FROM Sootv_All ORDER BY Tovar"), QStringList({"Болт М6", "Болт М8"}));
 }
 

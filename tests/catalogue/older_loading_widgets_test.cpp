@@ -6,6 +6,7 @@
 #include "catalogue/loading/form_data_load.h"
 #include "catalogue/loading/form_load.h"
 #include "catalogue/loading/form_postav_del.h"
+#include "catalogue/matching/matching_thread.h"
 #include "catalogue/matching/combined_price_page.h"
 #include "catalogue/matching/form_auto_krit.h"
 #include "catalogue/matching/form_auto_krit_post.h"
@@ -16,6 +17,7 @@
 #include "storage/settings_store.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,8 +25,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <atomic>
 
 using namespace velmora;
 using namespace velmora::catalogue;
@@ -116,7 +121,9 @@ TEST_F(OlderLoadingWidgetsTest, ALoadedWorkbooksProposalIsAcceptedOntoTheCombine
     choose(findControl<QComboBox>(&load, "ComboBox_Postav"), kSupplier);
     EXPECT_EQ(findControl<QListWidget>(&load, "ListBox_PostSelect")->count(), 1);
     findControl<QCheckBox>(&load, "CheckBox_AutoKrit")->setChecked(true);
+    QSignalSpy ended(&load, &Form_DataLoad::runFinished);
     findControl<QPushButton>(&load, "Button_Zagruz")->click();
+    ASSERT_TRUE(ended.wait(20000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(findControl<QLabel>(&load, "Label_AllLoad")->text(), QStringLiteral("3"));
     EXPECT_EQ(findControl<QLabel>(&load, "Label_Ostatok")->text(), QStringLiteral("3"));
@@ -248,12 +255,112 @@ TEST_F(OlderLoadingWidgetsTest, EachQueueEntryConvertsWithItsOwnRate)
 
     // The table's dollar moves before the run: the typed rate stays.
     rates.rates[CurrencyUSD] = 93;
+    QSignalSpy ended(&load, &Form_DataLoad::runFinished);
     findControl<QPushButton>(&load, "Button_Zagruz")->click();
+    ASSERT_TRUE(ended.wait(20000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     // 150 x 95 = 14250, 300 x 95 = 28500, 200 x 95 = 19000; the other as they stand.
     EXPECT_EQ(rows("SELECT Postavshik, Price FROM price_all ORDER BY Postavshik, Price"),
               (QStringList{"Второй|150.0", "Второй|200.0", "Второй|300.0", "ООО Поставка|14250.0",
                            "ООО Поставка|19000.0", "ООО Поставка|28500.0"}));
+}
+
+// The loading queue runs beside the window: while the run waits for a
+// database another connection holds, the window takes "Отмена", and the
+// stopped run leaves the supplier's data as they were and recalculates
+// nothing.
+TEST_F(OlderLoadingWidgetsTest, AStoppedLoadLeavesTheSuppliersDataAndRecalculatesNothing)
+{
+    SupplierSetup s;
+    s.postavshik = kSupplier;
+    s.path = workbook;
+    s.columnTovar = 2;
+    s.columnPrice = 3;
+    ASSERT_EQ(saveSupplierSetup(priceDb, s, QDate(2024, 1, 1)), QString());
+    addItem(QStringLiteral("старый"), kSupplier);
+    const auto data = [this] {
+        return rows("SELECT Tovar, Price FROM price_all ORDER BY Number") + rows("SELECT Dates FROM postavshik") +
+               rows("SELECT count(*) FROM svod");
+    };
+    const QStringList before = data();
+    std::atomic<bool> recalculated{false};
+    Form_DataLoad::Hooks hooks{tell(),
+                               [&recalculated] {
+                                   return RecalcWork([&recalculated](db::Connection&, Progress*) {
+                                       recalculated = true;
+                                       return QString();
+                                   });
+                               },
+                               nullptr, nullptr};
+    Form_DataLoad load(priceDb, *settings, hooks);
+    load.show();
+    choose(findControl<QComboBox>(&load, "ComboBox_Postav"), kSupplier);
+    db::Connection holder(priceDb.path());
+    holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    QSignalSpy ended(&load, &Form_DataLoad::runFinished);
+    findControl<QPushButton>(&load, "Button_Zagruz")->click();
+    auto* cancel = findControl<QPushButton>(&load, "Button_Cancel");
+    ASSERT_TRUE(load.running());
+    EXPECT_TRUE(cancel->isVisibleTo(&load));
+    EXPECT_FALSE(findControl<QPushButton>(&load, "Button_CloseDataLoad")->isEnabled());
+    cancel->click();
+    holder.exec(QStringLiteral("COMMIT"));
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_FALSE(load.running());
+    EXPECT_FALSE(cancel->isVisibleTo(&load));
+    EXPECT_EQ(data(), before);
+    EXPECT_FALSE(recalculated);
+    EXPECT_EQ(findControl<QLabel>(&load, "Label_Progress")->text(), cancelledLoadStatus(0, 1));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+
+    // The same queue run to its end, with the recalculation after it.
+    findControl<QPushButton>(&load, "Button_Zagruz")->click();
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_TRUE(recalculated);
+    EXPECT_EQ(rows("SELECT count(*) FROM price_all"), QStringList{"3"});
+}
+
+// The automatic matching runs beside its window the same way: stopped
+// while it waits for the database, it leaves the proposals as they were;
+// run to its end, the window ends accepted with the new ones.
+TEST_F(OlderLoadingWidgetsTest, AStoppedMatchingRunKeepsTheProposals)
+{
+    priceDb.exec(QStringLiteral("INSERT INTO Tovar_tree (Code, Parent, Pos, HCh_T, Picture, Comment, Nacen, Garant) "
+                                "VALUES (1, 0, 1, 0, 5, 'Мыши', 0, '');"
+                                "INSERT INTO Sootv_All (Code, Tovar, Postavshik, Number_ost) "
+                                "VALUES (7, 'старое', 'ООО Поставка', 99)"));
+    addItem(QStringLiteral("Мышь белая"), kSupplier);
+    Form_AutoKritPost run(priceDb, yes(), tell());
+    run.show();
+    db::Connection holder(priceDb.path());
+    holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    QSignalSpy ended(&run, &Form_AutoKritPost::runFinished);
+    findControl<QPushButton>(&run, "Button_AutoKritRun")->click();
+    ASSERT_TRUE(run.running());
+    findControl<QPushButton>(&run, "Button_Cancel")->click();
+    holder.exec(QStringLiteral("COMMIT"));
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_TRUE(run.isVisible());
+    EXPECT_EQ(rows("SELECT Tovar FROM Sootv_All"), QStringList{QStringLiteral("старое")});
+
+    // Esc during a run stops it too; the window closes once it has.
+    holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    findControl<QPushButton>(&run, "Button_AutoKritRun")->click();
+    run.reject();
+    EXPECT_TRUE(run.isVisible());
+    holder.exec(QStringLiteral("COMMIT"));
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_FALSE(run.isVisible());
+    EXPECT_EQ(run.result(), QDialog::Rejected);
+    EXPECT_EQ(rows("SELECT Tovar FROM Sootv_All"), QStringList{QStringLiteral("старое")});
+
+    run.show();
+    findControl<QPushButton>(&run, "Button_AutoKritRun")->click();
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_EQ(run.result(), QDialog::Accepted);
+    EXPECT_EQ(run.lastRun().proposals, 1);
+    EXPECT_EQ(rows("SELECT Tovar FROM Sootv_All"), QStringList{QStringLiteral("Мышь белая")});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
 // Enter presses no button of the matching windows: in "Соответствия" it
@@ -294,7 +401,7 @@ TEST_F(OlderLoadingWidgetsTest, EnterInTheMatchingWindowsPressesNoButton)
     EXPECT_TRUE(questions.isEmpty());
     review.close();
 
-    Form_AutoKritPost run(priceDb, yes(), MatchingWait{});
+    Form_AutoKritPost run(priceDb, yes(), tell());
     run.show();
     QTest::keyClick(run.suppliers(), Qt::Key_Return);
     EXPECT_TRUE(run.isVisible()) << "no run was started";
@@ -324,7 +431,7 @@ TEST_F(OlderLoadingWidgetsTest, EnterInTheMatchingWindowsPressesNoButton)
 // remainder; with none it says how they get there, naming the commands.
 TEST_F(OlderLoadingWidgetsTest, TheMatchingRunWindowSaysWhereItsSuppliersComeFrom)
 {
-    Form_AutoKritPost run(priceDb, yes(), MatchingWait{});
+    Form_AutoKritPost run(priceDb, yes(), tell());
     auto* note = findControl<QLabel>(&run, "Label_NoSuppliers");
     auto* start = findControl<QPushButton>(&run, "Button_AutoKritRun");
     const struct {

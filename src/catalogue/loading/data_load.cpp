@@ -324,6 +324,13 @@ QString rateUnitText(const LoadQueueEntry& entry, const CurrencyTable& rates)
     return rates.displayCode() + QStringLiteral(" за 1 ") + CurrencyCode(entry.currency);
 }
 
+QString cancelledLoadStatus(int loaded, int entries)
+{
+    return QStringLiteral("Загрузка остановлена: загружено %1 из %2, цены товаров не пересчитаны.")
+        .arg(loaded)
+        .arg(entries);
+}
+
 QString badRateMessage(const QString& postavshik)
 {
     return QStringLiteral("Курс должен быть больше нуля!\rПоставщик: ") + postavshik;
@@ -382,18 +389,26 @@ EntryLoad loadQueueEntry(db::Connection& priceDb, const LoadQueueEntry& entry, c
     result.counts = storeItems(priceDb, *setup, entry, items, report);
     transaction.commit();
     result.loaded = true;
-
-    if (withCriteria) {
-        say(report, load_status::kCriteria);
-        db::Transaction marks(priceDb);
-        MarkSupplierForMatching(priceDb, allSuppliersEntry(), QStringLiteral("false"));
-        MarkSupplierForMatching(priceDb, entry.postavshik, QStringLiteral("true"));
-        marks.commit();
-        MatchingRun matching;
-        result.counts.criteriaHits = RunCriteriaMatching(priceDb, matching).hitItems;
-        stepProgress(report.bar, kCriteriaSteps);
-    }
     return result;
+}
+
+qint64 matchEntryItems(db::Connection& priceDb, const QString& supplier, const LoadReport& report)
+{
+    say(report, load_status::kCriteria);
+    db::Transaction marks(priceDb);
+    MarkSupplierForMatching(priceDb, allSuppliersEntry(), QStringLiteral("false"));
+    MarkSupplierForMatching(priceDb, supplier, QStringLiteral("true"));
+    marks.commit();
+    MatchingRun matching;
+    // The bar's own checks (a cancel among them) between pieces of the run:
+    // a step of none.
+    matching.checkpoint = [&report] {
+        if (report.bar)
+            report.bar->step(0);
+    };
+    const qint64 hits = RunCriteriaMatching(priceDb, matching).hitItems;
+    stepProgress(report.bar, kCriteriaSteps);
+    return hits;
 }
 
 } // namespace velmora::catalogue

@@ -116,6 +116,9 @@ std::optional<double> rateFromBoxText(const QString& text);
 inline constexpr int kRateDecimals = 4;
 RateKey filterLoadRateKey(const QString& text, int caret, QChar key);
 
+// The status of a run stopped by the user, with the entries it loaded.
+QString cancelledLoadStatus(int loaded, int entries);
+
 // "Курс должен быть больше нуля!" with the supplier.
 QString badRateMessage(const QString& postavshik);
 
@@ -141,12 +144,18 @@ struct EntryLoad {
 // Loads one entry: reads the supplier's sheet, and when it yields rows
 // stores them (one transaction: the supplier's Dates, price_one, the trash,
 // the correspondences' articles or names, the combined price, the
-// remainder); with `withCriteria` the supplier's items then run through
-// the automatic matching, which replaces only this supplier's proposals. A
-// workbook that cannot be read, or yields no row, changes nothing.
-// Known items are recognised by name, or by article when the supplier's
-// Art_obrab is on and the item has an article. Throws db::DbError.
+// remainder). A workbook that cannot be read, or yields no row, changes
+// nothing. Known items are recognised by name, or by article when the
+// supplier's Art_obrab is on and the item has an article. With
+// `withCriteria` the bar keeps kCriteriaSteps for matchEntryItems. Throws
+// db::DbError, or what the bar throws, and then changes nothing.
 EntryLoad loadQueueEntry(db::Connection& priceDb, const LoadQueueEntry& entry, const LoadRounding& rounding,
                          bool withCriteria, const LoadReport& report);
+
+// After an entry's load: the supplier's items run through the automatic
+// matching, which replaces only this supplier's proposals. Returns the
+// items it found; the bar moves on by kCriteriaSteps. What the bar throws
+// ends it before the proposals change.
+qint64 matchEntryItems(db::Connection& priceDb, const QString& supplier, const LoadReport& report);
 
 } // namespace velmora::catalogue

@@ -29,8 +29,10 @@ const char* const kResultCaptions[5] = {"Всего загружено запи�
 
 } // namespace
 
+Form_DataLoad::~Form_DataLoad() = default;
+
 Form_DataLoad::Form_DataLoad(db::Connection& priceDb, SettingsStore& settings, Hooks hooks, QWidget* parent)
-    : QDialog(parent), priceDb_(priceDb), settings_(settings), hooks_(std::move(hooks))
+    : RunningDialog(parent), priceDb_(priceDb), settings_(settings), hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("Form_DataLoad"));
     setWindowTitle(QStringLiteral("Загрузка данных"));
@@ -64,6 +66,9 @@ Form_DataLoad::Form_DataLoad(db::Connection& priceDb, SettingsStore& settings, H
     start_->setObjectName(QStringLiteral("Button_Zagruz"));
     close_ = new QPushButton(QStringLiteral("Закрыть"), this);
     close_->setObjectName(QStringLiteral("Button_CloseDataLoad"));
+    cancel_ = new QPushButton(QStringLiteral("Отмена"), this);
+    cancel_->setObjectName(QStringLiteral("Button_Cancel"));
+    cancel_->hide();
     review_ = new QToolButton(this);
     review_->setObjectName(QStringLiteral("SpeedButton_ReturnKritAll"));
     review_->setText(QStringLiteral("Перейти "));
@@ -98,6 +103,7 @@ Form_DataLoad::Form_DataLoad(db::Connection& priceDb, SettingsStore& settings, H
     buttons->addWidget(review_);
     buttons->addStretch();
     buttons->addWidget(start_);
+    buttons->addWidget(cancel_);
     buttons->addWidget(close_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -122,6 +128,7 @@ Form_DataLoad::Form_DataLoad(db::Connection& priceDb, SettingsStore& settings, H
     connect(remove_, &QPushButton::clicked, this, &Form_DataLoad::RemoveEntryClick);
     connect(excel_, &QToolButton::clicked, this, &Form_DataLoad::SpeedButton_ExcelClick);
     connect(start_, &QPushButton::clicked, this, &Form_DataLoad::Button_ZagruzClick);
+    connect(cancel_, &QPushButton::clicked, this, &Form_DataLoad::CancelClick);
     connect(close_, &QPushButton::clicked, this, &QDialog::close);
     connect(review_, &QToolButton::clicked, this, &Form_DataLoad::reviewRequested);
 }
@@ -286,6 +293,8 @@ void Form_DataLoad::SpeedButton_ExcelClick()
 
 void Form_DataLoad::setRunning(bool running)
 {
+    cancel_->setVisible(running);
+    cancel_->setEnabled(running);
     date_->setVisible(!running);
     rate_->setVisible(!running);
     criteria_->setVisible(!running);
@@ -298,7 +307,7 @@ void Form_DataLoad::setRunning(bool running)
 
 void Form_DataLoad::Button_ZagruzClick()
 {
-    if (queue_.isEmpty())
+    if (queue_.isEmpty() || running())
         return;
     // The rates not typed are the table's at the start of the run.
     const CurrencyTable now = rates();
@@ -312,49 +321,69 @@ void Form_DataLoad::Button_ZagruzClick()
             hooks_.tell(problem);
         return;
     }
+    DataLoadRun run;
+    run.pricePath = priceDb_.path();
+    run.entries = queue_;
+    run.rounding = readLoadRounding(settings_);
+    run.withCriteria = criteria_->isChecked();
+    if (hooks_.recalcAllMinPrices)
+        run.recalc = hooks_.recalcAllMinPrices();
     review_->hide();
     setRunning(true);
     bar_->setValue(0);
     bar_->show();
-    BarProgress progress(bar_);
-    LoadReport report;
-    report.status = [this](const QString& text) {
-        status_->setText(text);
-        status_->repaint();
-    };
-    report.bar = &progress;
-    const LoadRounding rounding = readLoadRounding(settings_);
-    const bool withCriteria = criteria_->isChecked();
-    // Whatever happens, the controls come back.
-    struct Restore {
-        Form_DataLoad* window;
-        ~Restore()
-        {
-            window->bar_->hide();
-            window->setRunning(false);
-        }
-    } restore{this};
-    for (int i = 0; i < queue_.size(); ++i) {
-        list_->setCurrentRow(i);
-        showEntry(i);
-        const EntryLoad load = loadQueueEntry(priceDb_, queue_.at(i), rounding, withCriteria, report);
-        if (!load.loaded) {
-            if (hooks_.tell && !load.failure.isEmpty())
-                hooks_.tell(load.failure);
-            continue;
-        }
-        queue_[i].counts = load.counts;
-        showCounts(load.counts);
-    }
-    report.status(load_status::kRepricing);
-    if (hooks_.recalcAllMinPrices)
-        hooks_.recalcAllMinPrices(bar_);
-    report.status(load_status::kDone);
-    emit loadFinished();
+    thread_ = std::make_unique<DataLoadThread>(std::move(run));
+    connect(thread_.get(), &DataLoadThread::entryStarted, this, [this](int index) {
+        list_->setCurrentRow(index);
+        showEntry(index);
+        showCounts(std::nullopt);
+    });
+    connect(thread_.get(), &DataLoadThread::statusChanged, status_, &QLabel::setText);
+    connect(thread_.get(), &DataLoadThread::progressChanged, this, [this](int value, int maximum) {
+        bar_->setRange(0, maximum);
+        bar_->setValue(value);
+    });
+    connect(thread_.get(), &DataLoadThread::entryLoaded, this, [this](int index, const LoadCounts& counts) {
+        queue_[index].counts = counts;
+        if (list_->currentRow() == index)
+            showCounts(counts);
+    });
+    connect(thread_.get(), &DataLoadThread::entryFailed, this, [this](int, const QString& message) {
+        if (hooks_.tell && !message.isEmpty())
+            hooks_.tell(message);
+    });
+    connect(thread_.get(), &DataLoadThread::runEnded, this, &Form_DataLoad::runEnded);
+    thread_->start(QThread::LowPriority);
+}
+
+void Form_DataLoad::CancelClick() { stopRun(); }
+
+void Form_DataLoad::runEnded(const DataLoadEnd& end)
+{
+    thread_->wait();
+    thread_.reset();
+    bar_->hide();
+    setRunning(false);
+    if (end.cancelled)
+        status_->setText(cancelledLoadStatus(end.loaded, int(queue_.size())));
+    if (!end.error.isEmpty() && hooks_.tell)
+        hooks_.tell(end.error);
+    if (!end.report.isEmpty() && hooks_.tell)
+        hooks_.tell(end.report);
+    if (end.loaded > 0 || end.recalculated)
+        emit loadFinished();
     bool hits = false;
     for (const LoadQueueEntry& entry : queue_)
         hits = hits || (entry.counts && entry.counts->criteriaHits.value_or(0) > 0);
     review_->setVisible(hits);
+    emit runFinished();
+    closeIfAsked();
+}
+
+void Form_DataLoad::stopRun()
+{
+    if (running())
+        thread_->cancel();
 }
 
 } // namespace velmora::catalogue

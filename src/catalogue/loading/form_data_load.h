@@ -1,11 +1,13 @@
 #pragma once
 
 #include "data_load.h"
+#include "data_load_thread.h"
 
-#include <QDialog>
+#include "catalogue/ui/running_dialog.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -23,22 +25,27 @@ namespace velmora::catalogue {
 // currency table's for the supplier's currency, or one typed for the
 // entry), loaded one after the other into the matching tables
 // (optionally followed by the automatic matching over each supplier's
-// items), then the minimum prices of all goods recalculated.
-class Form_DataLoad : public QDialog {
+// items), then the minimum prices of all goods recalculated. The run goes
+// on a worker thread (DataLoadThread) while the window shows its progress
+// and offers "Отмена"; closing the window during a run stops it first.
+class Form_DataLoad : public RunningDialog {
     Q_OBJECT
 public:
     struct Hooks {
         MessageSink tell;
-        // The minimum-price recalculation of all goods on this window's bar.
-        std::function<void(QProgressBar* bar)> recalcAllMinPrices;
+        // Taken on the main thread when a run starts: the minimum-price
+        // recalculation of all goods for the worker to run after the queue.
+        std::function<RecalcWork()> recalcAllMinPrices;
         // Opens a workbook in the desktop's spreadsheet program.
         std::function<void(const QString& path)> openWorkbook;
         // The currency rates now (unset: every currency at 1).
         std::function<CurrencyTable()> rates;
     };
     Form_DataLoad(db::Connection& priceDb, SettingsStore& settings, Hooks hooks, QWidget* parent = nullptr);
+    ~Form_DataLoad() override;
 
     const QList<LoadQueueEntry>& queue() const { return queue_; }
+    bool running() const override { return thread_ != nullptr; }
 
     // Shown: the queue emptied, the controls as they start.
     void prepare();
@@ -48,15 +55,20 @@ public slots:
     void RemoveEntryClick();
     void SpeedButton_ExcelClick();
     void Button_ZagruzClick();
+    // "Отмена" during a run.
+    void CancelClick();
 
 signals:
     // The queue is loaded (the goods totals change).
     void loadFinished();
     // "Перейти ": the review of the proposals.
     void reviewRequested();
+    // A run has ended (done, stopped or failed) and the controls are back.
+    void runFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void stopRun() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -67,6 +79,7 @@ private:
     void storeRate(const QString& text);
     CurrencyTable rates() const;
     void setRunning(bool running);
+    void runEnded(const DataLoadEnd& end);
     int currentEntry() const;
 
     db::Connection& priceDb_;
@@ -85,10 +98,12 @@ private:
     QToolButton* excel_;
     QPushButton* start_;
     QPushButton* close_;
+    QPushButton* cancel_;
     QToolButton* review_;
     QProgressBar* bar_;
     QLabel* status_;
     std::array<QLabel*, 5> results_{};
+    std::unique_ptr<DataLoadThread> thread_;
 };
 
 } // namespace velmora::catalogue

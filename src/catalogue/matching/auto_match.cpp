@@ -202,6 +202,10 @@ MatchingRunResult RunCriteriaMatching(db::Connection& priceDb, const MatchingRun
         clearAll = run.ask && run.ask(clearProposalsQuestion());
 
     WaitScope wait(run.withWait ? &run.wait : nullptr);
+    const auto checkpoint = [&run] {
+        if (run.checkpoint)
+            run.checkpoint();
+    };
     AllCriteria criteria = readAllCriteria(priceDb);
     std::vector<RunGroup> groups;
     if (byGroups) {
@@ -243,14 +247,18 @@ MatchingRunResult RunCriteriaMatching(db::Connection& priceDb, const MatchingRun
             criteria.rows[r].parts.push_back(at->second);
         }
     }
+    checkpoint();
     const MatchingItems items = MatchingItems::read(priceDb);
+    checkpoint();
     const LiteralPartIndex index(items, std::move(parts));
+    checkpoint();
 
     // Groups are matched a batch at a time, so that the workers stay busy
     // across the many small groups; the hits keep the groups' order.
     std::vector<Hit> hits;
     std::vector<size_t> batch;
     auto matchBatch = [&] {
+        checkpoint();
         const std::vector<std::vector<uint32_t>> found = matchRows(batch, criteria, items, index);
         for (size_t r = 0; r < found.size(); ++r)
             for (const uint32_t item : found[r])
@@ -267,6 +275,7 @@ MatchingRunResult RunCriteriaMatching(db::Connection& priceDb, const MatchingRun
     matchBatch();
     if (byGroups)
         wait.step(exclusionStepText());
+    checkpoint();
 
     MatchingRunResult result;
     db::Transaction transaction(priceDb);

@@ -62,6 +62,10 @@ struct MatchingRun {
     // the proposals of goods outside the group and its subgroups.
     Question ask;
     MatchingWait wait;
+    // Called between pieces of the work (the reading, each batch of rows,
+    // each group) before anything is written: what it throws ends the run
+    // with every table as it was.
+    std::function<void()> checkpoint;
 };
 
 struct MatchingRunResult {
