@@ -2,7 +2,7 @@
 
 #include "platform/db/backup.h"
 #include "platform/db/connection.h"
-#include "platform/files/error_text.h"
+#include "platform/db/db_error_text.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/leftovers.h"
 
@@ -26,7 +26,7 @@ QString newEmptyFileIn(const QString& folder, const QString& pattern)
     QTemporaryFile file(QDir(folder).filePath(pattern));
     file.setAutoRemove(false);
     if (!file.open())
-        throw std::runtime_error(("cannot write in " + folder).toStdString());
+        throw std::runtime_error((QStringLiteral("Нет права записи в папку ") + folder).toStdString());
     return file.fileName();
 }
 
@@ -74,7 +74,7 @@ void writeCompactedCopy(const QString& source, const QString& destination)
         db::compactDatabase(source, destination);
         // The engine does not sync what VACUUM INTO writes.
         if (!syncFile(destination))
-            throw std::runtime_error(("cannot write " + destination).toStdString());
+            throw std::runtime_error((QStringLiteral("Не удалось записать файл ") + destination).toStdString());
     } catch (...) {
         removeDatabaseFiles(destination);
         throw;
@@ -87,7 +87,9 @@ void replaceDatabaseFile(const QString& workingPath, const QString& successorPat
     QFile::remove(workingPath + QStringLiteral("-shm"));
     QString reason;
     if (!syncFile(successorPath) || !renameOver(successorPath, workingPath, &reason))
-        throw std::runtime_error(("cannot rename " + successorPath + " to " + workingPath + ": " + reason).toStdString());
+        throw std::runtime_error(
+            (QStringLiteral("Не удалось переименовать ") + successorPath + QStringLiteral(" в ") + workingPath + QStringLiteral(": ") + reason)
+                .toStdString());
 }
 
 bool CompactJetDatabase(const QString& source, const QString& destination, const QString& password,
@@ -116,7 +118,7 @@ bool CompactJetDatabase(const QString& source, const QString& destination, const
         return true;
     } catch (const std::exception& error) {
         if (messages)
-            messages(ErrorText(error));
+            messages(db::userErrorText(error));
         return false;
     }
 }

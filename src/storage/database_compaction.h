@@ -14,7 +14,7 @@ namespace velmora {
 class DatabaseHeldError : public std::runtime_error {
 public:
     explicit DatabaseHeldError(const QString& path)
-        : std::runtime_error(("database in use by another program: " + path).toStdString()) {}
+        : std::runtime_error((QStringLiteral("База данных занята другой программой: ") + path).toStdString()) {}
 };
 
 // When a write-ahead log is beside the database, opens and closes the

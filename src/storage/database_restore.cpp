@@ -4,7 +4,7 @@
 #include "database_leftovers.h"
 #include "platform/archive/resolve_archive_file.h"
 #include "platform/db/connection.h"
-#include "platform/files/error_text.h"
+#include "platform/db/db_error_text.h"
 #include "platform/files/file_helpers.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/leftovers.h"
@@ -62,9 +62,9 @@ void copyBytes(const QString& from, const QString& to)
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
-        throw std::runtime_error(("cannot read " + from).toStdString());
+        throw std::runtime_error((QStringLiteral("Не удалось прочитать файл ") + from).toStdString());
     if (!copyFileContent(in, to))
-        throw std::runtime_error(("cannot copy " + from + " to " + to).toStdString());
+        throw std::runtime_error((QStringLiteral("Не удалось скопировать ") + from + QStringLiteral(" в ") + to).toStdString());
 }
 
 // The chosen database's copy in the making beside the working file,
@@ -75,7 +75,7 @@ public:
     explicit StagedCopy(const QString& workingPath) : path_(reserveTemporaryBeside(workingPath))
     {
         if (path_.isEmpty())
-            throw std::runtime_error(("cannot write beside " + workingPath).toStdString());
+            throw std::runtime_error((QStringLiteral("Нет права записи в папку файла ") + workingPath).toStdString());
         claim_ = TemporaryClaim(path_);
     }
     StagedCopy(const StagedCopy&) = delete;
@@ -97,7 +97,7 @@ public:
         if (source.ours) {
             QString reason;
             if (!renameOver(source.path, path_, &reason))
-                throw std::runtime_error(("cannot move " + source.path + ": " + reason).toStdString());
+                throw std::runtime_error((QStringLiteral("Не удалось переместить ") + source.path + QStringLiteral(": ") + reason).toStdString());
             claim_ = TemporaryClaim(path_);
             return;
         }
@@ -166,14 +166,14 @@ bool restoreFrom(const RestoreSource& source, const QString& workingPath, const 
         if (QFileInfo::exists(workingPath)) {
             foldDatabaseLog(workingPath);
             if (!keepBackup(workingPath))
-                throw std::runtime_error(("cannot keep " + workingPath + ".bak").toStdString());
+                throw std::runtime_error((QStringLiteral("Не удалось сохранить копию ") + workingPath + QStringLiteral(".bak")).toStdString());
         }
         copy.replace(workingPath);
         return true;
     } catch (const DatabaseHeldError&) {
         report.say(QStringLiteral("Невозможно удалить базу: \r") + workingPath);
     } catch (const std::exception& error) {
-        report.say(QStringLiteral("Не удалось загрузить базу данных:\r") + source.shownPath + u'\r' + ErrorText(error));
+        report.say(QStringLiteral("Не удалось загрузить базу данных:\r") + source.shownPath + u'\r' + db::userErrorText(error));
     }
     return false;
 }

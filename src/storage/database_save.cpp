@@ -3,7 +3,7 @@
 #include "database_compaction.h"
 #include "database_leftovers.h"
 #include "platform/db/connection.h"
-#include "platform/files/error_text.h"
+#include "platform/db/db_error_text.h"
 #include "platform/files/file_helpers.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/leftovers.h"
@@ -51,8 +51,9 @@ void compactAndSettleIndexes(const QString& workingPath, const QString& temporar
     }
     try {
         writeCompactedCopy(workingPath, temporary);
-    } catch (const std::exception&) {
-        throw StepFailure{QStringLiteral("Не удалось сжать базу данных...\r") + workingPath};
+    } catch (const std::exception& error) {
+        throw StepFailure{QStringLiteral("Не удалось сжать базу данных...\r") + workingPath + QStringLiteral("\r\r")
+                          + db::userErrorText(error)};
     }
 
     report.showStatus(QStringLiteral("Обновление Индексов в базе данных"));
@@ -118,9 +119,9 @@ void publish(const QString& workingPath, const QString& savePath)
     if (sameFile(savePath, workingPath))
         return;
     if (!isLocalAbsolutePath(savePath) || !QFileInfo(QFileInfo(savePath).absolutePath()).isDir())
-        throw std::runtime_error(("no folder for " + savePath).toStdString());
+        throw std::runtime_error((QStringLiteral("Нет папки для файла ") + savePath).toStdString());
     if (!CopyFileShell(workingPath, savePath) || !publishedWhole(workingPath, savePath))
-        throw std::runtime_error(("cannot write " + savePath).toStdString());
+        throw std::runtime_error((QStringLiteral("Не удалось записать файл ") + savePath).toStdString());
 }
 
 } // namespace
@@ -166,8 +167,8 @@ bool SaveDatabaseFiles(const DatabaseSaveFiles& files, const MaintenanceReport& 
     } catch (const StepFailure& failure) {
         report.say(failure.message);
     } catch (const std::exception& error) {
-        report.showStatus(QString(kSaveFailed).replace(u'\r', u' ') + QStringLiteral(": ") + ErrorText(error));
-        report.say(kSaveFailed);
+        report.showStatus(QString(kSaveFailed + QStringLiteral(": ") + db::userErrorText(error)).replace(u'\r', u' '));
+        report.say(kSaveFailed + QStringLiteral("\r\r") + db::userErrorText(error));
     }
     return false;
 }
@@ -179,8 +180,9 @@ bool CompactWorkingDatabase(const QString& workingPath, const MaintenanceReport&
     const bool compacted = QFileInfo(workingPath).isFile()
         && CompactJetDatabase(workingPath, QString(), QString(), [&reason](const QString& text) { reason = text; });
     if (!compacted) {
-        report.showStatus(QStringLiteral("Ошибка при сжатии базы данных!  ") + reason);
-        report.say(QStringLiteral("Ошибка при сжатии базы данных!"));
+        report.showStatus(QString(QStringLiteral("Ошибка при сжатии базы данных!  ") + reason).replace(u'\r', u' '));
+        report.say(QStringLiteral("Ошибка при сжатии базы данных!")
+                   + (reason.isEmpty() ? QString() : QStringLiteral("\r\r") + reason));
         return false;
     }
     report.showStatus(QString());

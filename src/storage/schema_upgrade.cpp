@@ -3,6 +3,7 @@
 #include "goods_search_index.h"
 
 #include "platform/db/db_error.h"
+#include "platform/db/db_error_text.h"
 #include "platform/db/jet_dialect.h"
 #include "platform/db/schema_collation.h"
 #include "platform/db/text_functions.h"
@@ -68,7 +69,7 @@ public:
         } catch (const db::DbError& e) {
             transaction_.reset(); // rolls back what this database got so far
             throw SchemaError(QStringLiteral("Не удалось обновить структуру базы данных %1 (%2):\n%3")
-                                  .arg(connection_.path(), what, e.message()));
+                                  .arg(connection_.path(), what, db::userErrorText(e)));
         }
     }
 
@@ -82,7 +83,7 @@ public:
         } catch (const db::DbError& e) {
             transaction_.reset();
             throw SchemaError(
-                QStringLiteral("Не удалось обновить структуру базы данных %1:\n%2").arg(connection_.path(), e.message()));
+                QStringLiteral("Не удалось обновить структуру базы данных %1:\n%2").arg(connection_.path(), db::userErrorText(e)));
         }
     }
 
@@ -95,7 +96,7 @@ private:
             return read();
         } catch (const db::DbError& e) {
             throw SchemaError(QStringLiteral("Не удалось прочитать структуру базы данных %1:\n%2")
-                                  .arg(connection_.path(), e.message()));
+                                  .arg(connection_.path(), db::userErrorText(e)));
         }
     }
 

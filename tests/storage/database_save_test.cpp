@@ -238,7 +238,8 @@ TEST(DatabaseSave, FailuresReportTheirTextAndKeepTheWorkingFile)
         RecordedReport recorded;
         const DatabaseSaveFiles files{f.working, savePath.contains(u'%') ? savePath.arg(f.root.path() + u'/') : savePath};
         EXPECT_FALSE(SaveDatabaseFiles(files, recorded.report()));
-        EXPECT_EQ(recorded.messages(), QStringList{failed}) << savePath.toStdString();
+        // The reason follows in the program's words.
+        EXPECT_EQ(recorded.messages(), QStringList{failed + QStringLiteral("\r\rНет папки для файла ") + files.savePath});
         EXPECT_EQ(priceFileState(f.working).integrity, QStringLiteral("ok"));
         EXPECT_EQ(priceFileState(f.working).offers, 200);
         EXPECT_FALSE(QFileInfo::exists(f.root.filePath(QStringLiteral("missing"))));
@@ -254,7 +255,10 @@ TEST(DatabaseSave, FailuresReportTheirTextAndKeepTheWorkingFile)
         junk.close();
         RecordedReport recorded;
         EXPECT_FALSE(SaveDatabaseFiles(f.files(), recorded.report()));
-        EXPECT_EQ(recorded.messages(), QStringList{QStringLiteral("message: Не удалось сжать базу данных...\r") + f.working});
+        // The engine's reason in Russian, its own words on a line of their
+        // own, no statement.
+        EXPECT_EQ(recorded.messages(), QStringList{QStringLiteral("message: Не удалось сжать базу данных...\r") + f.working
+                                                   + QStringLiteral("\r\rБаза данных повреждена\rfile is not a database")});
         EXPECT_EQ(QFileInfo(f.working).size(), 8192);
         EXPECT_EQ(SaveFolders::leftovers(f.data), QStringList());
     }
@@ -353,7 +357,9 @@ TEST(DatabaseCompaction, CompactsInPlaceOrReportsOneMessage)
     other.exec(QStringLiteral("UPDATE settings SET TypeText = 'held' WHERE ParName = 'Marker'"));
     RecordedReport refused;
     EXPECT_FALSE(CompactWorkingDatabase(f.working, refused.report()));
-    EXPECT_EQ(refused.messages(), QStringList{QStringLiteral("message: Ошибка при сжатии базы данных!")});
+    EXPECT_EQ(refused.messages(), QStringList{QStringLiteral("message: Ошибка при сжатии базы данных!\r\r"
+                                                             "База данных занята другой программой: ")
+                                              + f.working});
     other.close();
     EXPECT_EQ(priceFileState(f.working).marker, QStringLiteral("held"));
     EXPECT_TRUE(QDir(f.data).entryList({QStringLiteral("mdb*")}).isEmpty());

@@ -125,7 +125,7 @@ void Connection::exec(const QString& sql)
     if (rc != SQLITE_OK) {
         QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
-        throw DbError(message + QStringLiteral("\n") + sql, rc);
+        throw DbError(message, rc, sql);
     }
 }
 

@@ -42,10 +42,7 @@ Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 void Statement::fail(int rc) const
 {
-    QString message = QString::fromUtf8(sqlite3_errmsg(db_));
-    if (!sql_.isEmpty())
-        message += QStringLiteral("\n") + sql_;
-    throw DbError(message, rc);
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)), rc, sql_);
 }
 
 int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
