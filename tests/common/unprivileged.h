@@ -25,7 +25,15 @@ inline bool runUnprivileged(const std::function<bool()>& body)
     if (child == 0) {
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(3);
-        ::_exit(body() ? 0 : 1);
+        // Whatever happens, the child ends here: an exception must not
+        // carry it back into the test program, which would run on as a
+        // second copy.
+        bool passed = false;
+        try {
+            passed = body();
+        } catch (...) {
+        }
+        ::_exit(passed ? 0 : 1);
     }
     int status = 0;
     if (::waitpid(child, &status, 0) != child)

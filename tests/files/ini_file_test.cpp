@@ -1,5 +1,6 @@
 #include "platform/files/cp1251.h"
 #include "platform/files/ini_file.h"
+#include "../common/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,15 +142,18 @@ TEST_F(IniFileTest, FileThatIsNotTextIsReportedAndLeftAlone)
 
 TEST_F(IniFileTest, WriteIntoReadOnlyFolderFailsAndKeepsTheFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     writeBytes(path(), QByteArray("[S]\r\nK=old\r\n"));
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    Recorder recorder;
-    EXPECT_FALSE(WriteIniString(path(), QStringLiteral("S"), QStringLiteral("new"), QStringLiteral("K"), recorder.sink()));
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(recorder.texts.size(), 1);
+    velmora::testing::openToEveryone(path());
+    velmora::testing::makeReadOnlyForEveryone(dir.path());
+    // As a user the folder's permissions bind (not root).
+    EXPECT_TRUE(velmora::testing::runUnprivileged([&] {
+        Recorder recorder;
+        return !WriteIniString(path(), QStringLiteral("S"), QStringLiteral("new"), QStringLiteral("K"), recorder.sink())
+            && recorder.texts.size() == 1;
+    }));
+    velmora::testing::openToEveryone(dir.path());
     EXPECT_EQ(readBytes(path()), QByteArray("[S]\r\nK=old\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("SetupUser.ini")});
 }
 
 TEST_F(IniFileTest, WriteIntoMissingFolderFails)

@@ -1,6 +1,7 @@
 // Both databases hold every table with its columns in stored order.
 
 #include "storage_test_support.h"
+#include "../common/unprivileged.h"
 
 #include "platform/db/db_error.h"
 #include "storage/schema.h"
@@ -414,8 +415,6 @@ TEST_F(StorageTest, FolderThatCannotTakeTheFileGivesAClearErrorAndLeavesNothing)
 
 TEST_F(StorageTest, ReadOnlyFolderGivesAClearErrorAndKeepsItsFiles)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind root";
     const QString folder = path(QStringLiteral("ro"));
     ASSERT_TRUE(QDir().mkpath(folder));
     {
@@ -423,10 +422,19 @@ TEST_F(StorageTest, ReadOnlyFolderGivesAClearErrorAndKeepsItsFiles)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("kept");
     }
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_THROW(createPriceDatabase(folder + QStringLiteral("/PRICE.vdb")), db::DbError);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Path.dat")});
+    velmora::testing::openToEveryone(dir_.path());
+    velmora::testing::makeReadOnlyForEveryone(folder);
+    // As a user the folder's permissions bind (not root).
+    EXPECT_TRUE(velmora::testing::runUnprivileged([&] {
+        try {
+            createPriceDatabase(folder + QStringLiteral("/PRICE.vdb"));
+        } catch (const db::DbError& e) {
+            return e.message().contains(folder);
+        }
+        return false;
+    }));
+    velmora::testing::openToEveryone(folder);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Path.dat")});
 }
 
 TEST(SchemaCode, DefinitionsAreFoundByNameAndUnknownNamesAreRefused)

@@ -1,6 +1,7 @@
 // The start-up upgrade from databases in the state before it.
 
 #include "storage_test_support.h"
+#include "../common/unprivileged.h"
 
 #include "platform/db/db_error.h"
 #include "storage/goods_search_index.h"
@@ -401,13 +402,30 @@ TEST_F(SchemaUpgradeTest, ReadOnlyDatabaseWithItsTablesIsSearchedWithoutTheIndex
 
 TEST_F(SchemaUpgradeTest, WriteProtectedFileReportsTheFailure)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind root";
     makeOldPriceDatabase();
     makeOldOrderDatabase();
-    QFile::setPermissions(pricePath(), QFile::ReadOwner);
-    EXPECT_THROW(upgrade(false), SchemaError);
-    QFile::setPermissions(pricePath(), QFile::ReadOwner | QFile::WriteOwner);
+    velmora::testing::openToEveryone(dir_.path());
+    velmora::testing::openToEveryone(orderPath());
+    velmora::testing::makeReadOnlyForEveryone(pricePath());
+    QStringList before;
+    {
+        db::Connection price(pricePath(), db::OpenMode::ReadOnly);
+        before = schemaOf(price);
+    }
+    // As a user the file's permissions bind (not root): the upgrade says
+    // which database it could not change, in the program's words.
+    EXPECT_TRUE(velmora::testing::runUnprivileged([&] {
+        try {
+            upgrade(false);
+        } catch (const SchemaError& e) {
+            return e.message().contains(pricePath()) && e.message().contains(QStringLiteral("Нет права записи"))
+                && !e.message().contains(QStringLiteral("CREATE"));
+        }
+        return false;
+    }));
+    velmora::testing::openToEveryone(pricePath());
+    db::Connection price(pricePath(), db::OpenMode::ReadOnly);
+    EXPECT_EQ(schemaOf(price), before);
 }
 
 TEST_F(SchemaUpgradeTest, FailedStatementRollsBackThatDatabasesChanges)
