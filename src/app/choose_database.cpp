@@ -1,6 +1,10 @@
 #include "choose_database.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/db_error_text.h"
+#include "platform/db/file_check.h"
 #include "platform/files/ini_file.h"
+#include "startup_databases.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,27 +13,38 @@ namespace velmora {
 
 QString databaseFileFilter() { return QStringLiteral("Базы данных VDB (*.vdb *.zip *.rar *.arj);;Все файлы (*)"); }
 
-ChooseResult connectChosenDatabase(db::Connection& priceDb, const QString& chosenName, const QString& dataFolder,
-                                   const ArchiveResolver& resolveArchiveFile)
+ChooseResult rememberChosenDatabase(const QString& chosenName, const QString& dataFolder,
+                                    const ArchiveResolver& resolveArchiveFile)
 {
     ChooseResult result;
     result.path = chosenName.isEmpty() || !resolveArchiveFile ? chosenName : resolveArchiveFile(chosenName);
     if (result.path.isEmpty() || !QFileInfo(result.path).isFile())
         return result;
-    try {
-        db::Connection chosen;
-        // The new file's connection works as the one it replaces.
-        chosen.setBusyTimeout(priceDb.busyTimeout());
-        chosen.setMappedReads(priceDb.mappedReads());
-        chosen.open(result.path);
-        if (!QDir().mkpath(dataFolder))
-            throw std::runtime_error("data folder cannot be created");
-        WritePathDat(QDir(dataFolder).filePath(QStringLiteral("Path.dat")), result.path);
-        priceDb = std::move(chosen);
-        result.outcome = ChooseOutcome::Connected;
-    } catch (const std::exception&) {
-        result.outcome = ChooseOutcome::Failed;
+    result.outcome = ChooseOutcome::Failed;
+    const db::FileCheck check = db::checkDatabaseFile(result.path, std::chrono::milliseconds(kStartupCheckMs));
+    if (check.damaged() || check.condition == db::FileCondition::Unreadable) {
+        result.reason = db::describeCondition(check);
+        return result;
     }
+    try {
+        const db::Connection chosen(result.path, db::OpenMode::ReadOnly);
+        if (!chosen.tableExists(QStringLiteral("AllPostavSetup")) || !chosen.tableExists(QStringLiteral("AllTovarPostav"))) {
+            result.reason = QStringLiteral("Файл не является базой данных с прайс-листами.");
+            return result;
+        }
+    } catch (const std::exception& error) {
+        result.reason = db::userErrorText(error);
+        return result;
+    }
+    if (!QDir().mkpath(dataFolder))
+        return result;
+    try {
+        WritePathDat(QDir(dataFolder).filePath(QStringLiteral("Path.dat")), result.path);
+    } catch (const std::exception& error) {
+        result.reason = db::userErrorText(error);
+        return result;
+    }
+    result.outcome = ChooseOutcome::Chosen;
     return result;
 }
 

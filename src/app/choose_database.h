@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/db/connection.h"
-
 #include <QString>
 
 #include <functional>
@@ -15,22 +13,23 @@ QString databaseFileFilter();
 using ArchiveResolver = std::function<QString(const QString& name)>;
 
 enum class ChooseOutcome {
-    NotFound,   // the resolved file does not exist
-    Connected,  // the price connection now works on the chosen file
-    Failed,     // it could not be opened or remembered
+    NotFound, // the resolved file does not exist
+    Chosen,   // it is now the shared price database
+    Failed,   // it is no sound price database, or it could not be remembered
 };
 
 struct ChooseResult {
     ChooseOutcome outcome = ChooseOutcome::NotFound;
-    QString path; // the resolved file
+    QString path;   // the resolved file
+    QString reason; // why it failed, in the user's words (may be empty)
 };
 
-// Connects the price database to a file the user chose (an empty name for
-// a cancelled choice) and remembers it as the only line of the data
-// folder's Path.dat. The previous connection stays in use until the chosen
-// file has opened and been remembered, so a cancelled or failed choice
-// leaves the program on the database it had.
-ChooseResult connectChosenDatabase(db::Connection& priceDb, const QString& chosenName, const QString& dataFolder,
-                                   const ArchiveResolver& resolveArchiveFile);
+// Takes a file the user chose (an empty name for a cancelled choice) as the
+// shared price database: the one a save publishes to and the other users
+// copy at their start. It must be a sound price database; it is only read.
+// It is remembered as the only line of the data folder's Path.dat. The
+// working database and its connection are left as they are.
+ChooseResult rememberChosenDatabase(const QString& chosenName, const QString& dataFolder,
+                                    const ArchiveResolver& resolveArchiveFile);
 
 } // namespace velmora

@@ -4,9 +4,11 @@
 #include "form_main.h"
 #include "form_progress.h"
 #include "main_status_bar.h"
+#include "platform/db/db_error_text.h"
 #include "startup_messages.h"
 #include "storage/database_restore.h"
 #include "storage/database_save.h"
+#include "storage/price_list_loads.h"
 #include "wait_window_run.h"
 
 #include <QDir>
@@ -16,8 +18,6 @@ namespace velmora {
 
 namespace {
 
-const QString kBusy =
-    QStringLiteral("Идёт загрузка или выгрузка прайс-листов.\rДождитесь её окончания и повторите команду.");
 const QString kRestoreCancelled = QStringLiteral("База данных не выбрана, загрузка отменена.");
 const QString kRestored = QStringLiteral("База данных обновлена!\r\rТребуется перезапуск программы");
 const QString kSaveFailed = QStringLiteral("Произошла ошибка при сохранение базы данных\rпопробуйте ещё раз!");
@@ -51,7 +51,7 @@ bool DatabaseCommands::refusedWhileBusy()
 {
     if (!busy_ || !busy_())
         return false;
-    say(kBusy);
+    say(startup_messages::priceDatabaseBusy());
     return true;
 }
 
@@ -60,10 +60,31 @@ bool DatabaseCommands::reconnect()
     try {
         form_.ADOConnection.open(workingPath());
         return true;
-    } catch (const std::exception&) {
-        say(startup_messages::priceDatabaseError(workingPath()));
+    } catch (const std::exception& error) {
+        say(startup_messages::priceDatabaseError(workingPath()) + QStringLiteral("\r\r") + db::userErrorText(error));
         return false;
     }
+}
+
+bool DatabaseCommands::mayReplace(const QString& savePath)
+{
+    LoadComparison loads;
+    try {
+        loads = compareLoads(workingPath(), savePath);
+    } catch (const std::exception&) {
+        return true; // no database there whose loads could be lost
+    }
+    if (loads.newerInSecond.isEmpty())
+        return true;
+    QString question = describeLoads(loads, false, QStringLiteral("База ") + savePath, QStringLiteral("в рабочей базе"));
+    if (!loads.newerInFirst.isEmpty())
+        question += QStringLiteral("\r\r")
+            + describeLoads(loads, true, QStringLiteral("Рабочая база"), QStringLiteral("в базе ") + savePath);
+    question += QStringLiteral("\r\rЗаписать рабочую базу на её место? Загрузки, которых нет в рабочей базе, будут потеряны.");
+    if (form_.dialogs().confirm && form_.dialogs().confirm(question))
+        return true;
+    showStatus(QStringLiteral("Сохранение отменено: база ") + savePath + QStringLiteral(" не изменена."));
+    return false;
 }
 
 void DatabaseCommands::SaveDatabase()
@@ -73,6 +94,15 @@ void DatabaseCommands::SaveDatabase()
     const StartupFolders& folders = form_.folders();
     QDir().mkpath(folders.dataFolder);
     form_.globals().PathDatFile = QDir(folders.dataFolder).filePath(QStringLiteral("Path.dat"));
+    QString savePath;
+    try {
+        savePath = databaseSavePath(folders.dataFolder, folders.programFolder);
+    } catch (const std::exception&) {
+        // Reported as the save's failure below.
+    }
+    // A save never replaces loads it does not hold without the user's yes.
+    if (!savePath.isEmpty() && !mayReplace(savePath))
+        return;
     form_.ADOConnection.close();
 
     MaintenanceReport report;
@@ -82,9 +112,10 @@ void DatabaseCommands::SaveDatabase()
         const DatabaseSaveFiles files{workingPath(), databaseSavePath(folders.dataFolder, folders.programFolder)};
         runBehindWaitWindow(&form_, form_.findChild<Form_Progress*>(), report,
                             [files](const MaintenanceReport& onWorker) { return SaveDatabaseFiles(files, onWorker); });
-    } catch (const std::exception&) {
-        showStatus(QString(kSaveFailed).replace(u'\r', u' '));
-        say(kSaveFailed);
+    } catch (const std::exception& error) {
+        const QString text = kSaveFailed + QStringLiteral("\r\r") + db::userErrorText(error);
+        showStatus(QString(text).replace(u'\r', u' '));
+        say(text);
     }
     reconnect();
 }

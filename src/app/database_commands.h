@@ -34,6 +34,10 @@ signals:
 
 private:
     bool refusedWhileBusy();
+    // True when a save may put the working database in the place of the
+    // file at `savePath`: it holds no loads the working one lacks, or the
+    // user, told which each holds, said yes.
+    bool mayReplace(const QString& savePath);
     bool reconnect();
     void showStatus(const QString& text);
     void say(const QString& text);

@@ -1,11 +1,16 @@
 #include "form_main.h"
 
+#include "background_database_check.h"
 #include "choose_database.h"
 #include "form_logo.h"
+#include "form_progress.h"
 #include "platform/archive/resolve_archive_file.h"
-#include "platform/files/error_text.h"
+#include "platform/db/db_error_text.h"
 #include "shutdown.h"
 #include "startup_messages.h"
+#include "storage/database_restore.h"
+#include "storage/price_list_loads.h"
+#include "wait_window_run.h"
 #include "window_placement.h"
 #include "suppliers/search/goods_query.h"
 
@@ -13,6 +18,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -41,7 +48,12 @@ Form_main::Form_main(AppGlobals& globals, StartupFolders folders, UserDialogs di
     connect(Timer_PostavNew, &QTimer::timeout, this, &Form_main::Timer_PostavNewTimer);
 }
 
-Form_main::~Form_main() = default;
+Form_main::~Form_main()
+{
+    // The check's thread ends before the connections and the hold on the
+    // data folder go.
+    delete backgroundCheck_;
+}
 
 bool Form_main::placeWidget(const QString& containerName, QWidget* widget)
 {
@@ -127,9 +139,17 @@ bool Form_main::FormCreate()
     setControlChecked(QStringLiteral("CheckBox_FindUp"), false);
     globals_.RatesRefreshRunning = true;
 
+    // Nothing is written in a data folder that another running program
+    // holds, nor in one this user may not write to.
+    if (!takeDataFolder(folders_.dataFolder, dataFolderLock_, dialogs_.message)) {
+        requestProgramEnd();
+        return false;
+    }
     try {
-        const DatabaseStartup databases = openStartupDatabases(folders_, ADOConnection, ADOConnection_Zakaz, globals_,
-                                                               dialogs_.message, [this] { return ChooseDatabaseFile(); });
+        const StartupDialogs startupDialogs{dialogs_.message, dialogs_.confirm, [this] { return ChooseDatabaseFile(); }};
+        const DatabaseStartup databases =
+            openStartupDatabases(folders_, ADOConnection, ADOConnection_Zakaz, globals_, startupDialogs,
+                                 options_.startupCheckMs);
         if (!databases.connected || endRequested_) {
             requestProgramEnd();
             return false;
@@ -152,15 +172,46 @@ bool Form_main::FormCreate()
         runHook(hooks_.LoadColumnTitles);
         runHook(hooks_.BuildSupplierTree);
         runHook(hooks_.FillOrderNumbers, 0);
+        checkRestInBackground(databases.uncheckedFiles);
     } catch (const std::exception& error) {
         // A start-up that cannot finish ends the program: running on with
         // half the settings loaded would do more harm than good.
         if (dialogs_.message)
-            dialogs_.message(ErrorText(error));
+            dialogs_.message(QStringLiteral("Запуск программы невозможен:\r") + db::userErrorText(error));
         requestProgramEnd();
         return false;
     }
     return true;
+}
+
+void Form_main::checkRestInBackground(const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    backgroundCheck_ = new BackgroundDatabaseCheck(files, this);
+    connect(backgroundCheck_, &BackgroundDatabaseCheck::damageFound, this, &Form_main::damageFoundInUse);
+}
+
+void Form_main::damageFoundInUse(const QString& path, const QString& condition)
+{
+    namespace msg = startup_messages;
+    const bool busy = hooks_.PriceDatabaseBusy && hooks_.PriceDatabaseBusy();
+    const bool priceFile = QFileInfo(path).fileName() == QLatin1String("PRICE.vdb");
+    const QString wayBack = busy
+        ? QStringLiteral("Дождитесь окончания загрузки или выгрузки прайс-листов и закройте программу: при следующем "
+                         "запуске она предложит отложить этот файл.")
+        : QStringLiteral("Отложить этот файл (он останется рядом) и перезапустить программу с новой копией базы? ")
+            + (priceFile ? QStringLiteral("Прайс-листы можно будет вернуть из сохранённой копии базы командой "
+                                          "\"Загрузить базу данных из архива\".")
+                         : QStringLiteral("Заказы и клиенты отложенного файла в неё не попадут."));
+    const QString text = msg::damageFoundInUse(path, condition, wayBack);
+    if (busy || !dialogs_.confirm) {
+        if (dialogs_.message)
+            dialogs_.message(text);
+        return;
+    }
+    if (dialogs_.confirm(text))
+        restartProgram([path] { setAsideDamagedDatabase(path); });
 }
 
 void Form_main::showAdminRole(bool autoExportPrice)
@@ -225,8 +276,7 @@ bool Form_main::ChooseDatabaseFile()
     const QString chosen = dialogs_.openFileName
         ? dialogs_.openFileName(this, databaseFileFilter())
         : QString();
-    const ChooseResult result =
-        connectChosenDatabase(ADOConnection, chosen, folders_.dataFolder, hooks_.ResolveArchiveFile);
+    const ChooseResult result = rememberChosenDatabase(chosen, folders_.dataFolder, hooks_.ResolveArchiveFile);
     switch (result.outcome) {
     case ChooseOutcome::NotFound:
         if (dialogs_.message)
@@ -236,26 +286,84 @@ bool Form_main::ChooseDatabaseFile()
         if (dialogs_.message) {
             // An archive the machine cannot unpack comes back as it is: say why.
             const QString missing = archiveReaderMissing(result.path);
-            dialogs_.message(missing.isEmpty() ? msg::chosenDatabaseError() : missing);
+            const QString reason =
+                result.reason.isEmpty() ? QString() : QStringLiteral("\r\r") + result.path + u'\r' + result.reason;
+            dialogs_.message(missing.isEmpty() ? msg::chosenDatabaseError() + reason : missing);
         }
         return false;
-    case ChooseOutcome::Connected:
+    case ChooseOutcome::Chosen:
         break;
     }
     setControlHint(QStringLiteral("BitBtn1"), result.path);
-    if (dialogs_.confirm && dialogs_.confirm(msg::chosenDatabaseRestart())) {
-        restartProgram();
-        return true;
-    }
-    return false;
+    if (!dialogs_.confirm || !dialogs_.confirm(msg::chosenDatabaseRestart()))
+        return false; // the chosen file stays the save's target; work goes on here
+    // A non-administrator's start copies the shared database over his
+    // working copy; the administrator's copy is replaced here, with his
+    // consent when it holds loads the chosen file lacks.
+    if (globals_.IsLoadAdmin && !takeChosenDatabase(result.path))
+        return false;
+    restartProgram();
+    return true;
 }
 
-void Form_main::restartProgram()
+bool Form_main::takeChosenDatabase(const QString& chosenPath)
+{
+    const QString working = QDir(folders_.dataFolder).filePath(QStringLiteral("PRICE.vdb"));
+    const QFileInfo workingFile(working);
+    if (!workingFile.isFile() || workingFile.canonicalFilePath() == QFileInfo(chosenPath).canonicalFilePath())
+        return true;
+    if (hooks_.PriceDatabaseBusy && hooks_.PriceDatabaseBusy()) {
+        if (dialogs_.message)
+            dialogs_.message(startup_messages::priceDatabaseBusy());
+        return false;
+    }
+    try {
+        const LoadComparison loads = compareLoads(working, chosenPath);
+        if (!loads.newerInFirst.isEmpty()) {
+            QString question = describeLoads(loads, true, QStringLiteral("Рабочая база"), QStringLiteral("в выбранной базе"));
+            if (!loads.newerInSecond.isEmpty())
+                question += QStringLiteral("\r\r")
+                    + describeLoads(loads, false, QStringLiteral("Выбранная база"), QStringLiteral("в рабочей базе"));
+            question += QStringLiteral("\r\rЗаменить рабочую базу выбранной? Загрузки, которых нет в выбранной базе, "
+                                       "уйдут из работы; прежняя рабочая база останется в файле PRICE.vdb.bak.");
+            if (!dialogs_.confirm || !dialogs_.confirm(question))
+                return false;
+        }
+    } catch (const std::exception&) {
+        // A working copy that cannot be read holds no loads to keep; the
+        // replacement below keeps it as PRICE.vdb.bak all the same.
+    }
+    MaintenanceReport report;
+    report.message = dialogs_.message;
+    const bool wasOpen = ADOConnection.isOpen();
+    ADOConnection.close();
+    const bool taken = runBehindWaitWindow(this, findChild<Form_Progress*>(), report,
+                                           [chosenPath, working](const MaintenanceReport& onWorker) {
+                                               return RestoreDatabaseFile(chosenPath, working, onWorker);
+                                           });
+    if (!taken && wasOpen) {
+        try {
+            ADOConnection.open(working);
+        } catch (const std::exception& error) {
+            if (dialogs_.message)
+                dialogs_.message(startup_messages::priceDatabaseError(working) + QStringLiteral("\r\r")
+                                 + db::userErrorText(error));
+        }
+    }
+    return taken;
+}
+
+void Form_main::restartProgram(const std::function<void()>& whileClosed)
 {
     // The new run copies or opens the databases; this run must not hold
-    // the files open while it does.
+    // the files open while it does, nor the data folder.
     ADOConnection.close();
     ADOConnection_Zakaz.close();
+    if (backgroundCheck_)
+        backgroundCheck_->stop();
+    if (whileClosed)
+        whileClosed();
+    dataFolderLock_.release();
     if (options_.startProgramAgain)
         options_.startProgramAgain();
     else

@@ -3,6 +3,7 @@
 #include "app_globals.h"
 #include "main_hooks.h"
 #include "platform/db/connection.h"
+#include "platform/files/run_lock.h"
 #include "startup_databases.h"
 #include "startup_settings.h"
 #include "user_dialogs.h"
@@ -15,6 +16,7 @@ class QTimer;
 
 namespace velmora {
 
+class BackgroundDatabaseCheck;
 class Form_Logo;
 
 // How the main window behaves outside a user's session.
@@ -25,6 +27,9 @@ struct MainWindowOptions {
     // Starts the program again (after both connections closed); empty: a
     // detached new process of the program's own file.
     std::function<void()> startProgramAgain;
+    // How long start-up checks each database before it opens it (the rest
+    // is checked while the program runs).
+    int startupCheckMs = kStartupCheckMs;
 };
 
 // The main window. It owns both database connections for the whole run;
@@ -73,9 +78,10 @@ public:
     bool ChooseDatabaseFile();
     void AboutClick();
     void ProgramExitClick();
-    // Ends this run for a new one: closes both connections, starts the
-    // program again and requests the end of this run.
-    void restartProgram();
+    // Ends this run for a new one: closes both connections, runs
+    // `whileClosed` (work on the database files), lets go of the data
+    // folder, starts the program again and requests the end of this run.
+    void restartProgram(const std::function<void()>& whileClosed = {});
 
     bool endRequested() const { return endRequested_; }
 
@@ -91,6 +97,9 @@ private:
     void applyClientModes();
     void applySearchOptions(const StartupSettings& settings);
     void Timer_PostavNewTimer();
+    bool takeChosenDatabase(const QString& chosenPath);
+    void checkRestInBackground(const QStringList& files);
+    void damageFoundInUse(const QString& path, const QString& condition);
 
     // Steps on controls found by name; a missing control is skipped.
     void setControlVisible(const QString& name, bool visible);
@@ -107,6 +116,9 @@ private:
     Form_Logo* splash_ = nullptr;
     QDialog* about_ = nullptr;
     QTimer* Timer_PostavNew = nullptr;
+    // This run's hold on the data folder (one program per folder).
+    RunLock dataFolderLock_;
+    BackgroundDatabaseCheck* backgroundCheck_ = nullptr;
     bool shown_ = false;
     bool endRequested_ = false;
 };

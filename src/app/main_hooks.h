@@ -53,6 +53,9 @@ struct MainHooks {
     // Turns a chosen database name into the file itself (unpacks archives);
     // empty: the name is used as it is.
     std::function<QString(const QString& name)> ResolveArchiveFile;
+    // True while a load or an export works on the price database with a
+    // connection of its own (its file must not be replaced then).
+    std::function<bool()> PriceDatabaseBusy;
     // Windows the export parameters window opens: the ODBC data-source
     // window (returns the connection string it made, empty when none) and
     // the spreadsheet price-list layout window (given the window to show

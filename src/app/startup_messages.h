@@ -18,4 +18,24 @@ QString chosenDatabaseNotFound();                          // C1
 QString chosenDatabaseRestart();                           // C2
 QString chosenDatabaseError();                             // C3
 
+// Start-up's own words on what keeps it from a database: the folder or
+// file named, the reason, and what the user can do.
+QString dataFolderNotWritable(const QString& folder);
+QString dataFolderNotCreated(const QString& folder);
+QString alreadyRunning(const QString& folder);
+QString databaseNotWritable(const QString& path);
+// A working copy found damaged ("condition" says how): the question whether
+// to set it aside under `asideName` and go on with `replacement` (a copy of
+// the default database, or of the shared one); `wayBack` says how the data
+// can come back.
+QString damagedDatabaseQuestion(const QString& path, const QString& condition, const QString& asideName,
+                                const QString& replacement, const QString& wayBack);
+// A command that replaces the price database refused while a load or an
+// export works on it.
+QString priceDatabaseBusy();
+// A shared price database found damaged before it was copied.
+QString sharedDatabaseDamaged(const QString& path, const QString& condition);
+// Damage the check after start-up found in a database in use.
+QString damageFoundInUse(const QString& path, const QString& condition, const QString& wayBack);
+
 } // namespace velmora::startup_messages

@@ -26,11 +26,12 @@ void wireDatabaseSave(MainWiring& wiring)
 
     // The load thread and the export workers work on the price
     // database with connections of their own.
-    auto* commands = new DatabaseCommands(form, [&wiring] {
+    form.hooks().PriceDatabaseBusy = [&wiring] {
         return (wiring.loadQueue && wiring.loadQueue->isLoadRunning())
             || (wiring.priceSave && wiring.priceSave->isExporting())
             || (wiring.userExport && wiring.userExport->isRunning());
-    });
+    };
+    auto* commands = new DatabaseCommands(form, form.hooks().PriceDatabaseBusy);
     if (auto* save = form.findChild<QToolButton*>(QStringLiteral("ToolButton_Base")))
         QObject::connect(save, &QToolButton::clicked, commands, &DatabaseCommands::SaveDatabase);
     if (auto* load = form.findChild<QToolButton*>(QStringLiteral("ToolButton_BaseLoad")))

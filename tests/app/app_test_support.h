@@ -6,7 +6,9 @@
 #include "storage/settings_store.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
@@ -36,6 +38,56 @@ inline bool waitFor(const std::function<bool()>& condition, int ms = 10000)
 inline void processEventsFor(int ms)
 {
     waitFor([] { return false; }, ms);
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below the folder with its length and a digest of its bytes,
+// for comparing what a run left against what was there.
+inline QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray bytes = fileBytes(path);
+        files << QStringLiteral("%1 %2 %3")
+                     .arg(QDir(folder).relativeFilePath(path))
+                     .arg(bytes.size())
+                     .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
+    }
+    files.sort();
+    return files;
+}
+
+// Offers of the price list "Альфа", enough for their pages to fill the
+// middle of the file.
+inline void addOffers(const QString& pricePath, int count)
+{
+    db::Connection price(pricePath);
+    db::Transaction transaction(price);
+    db::Statement insert = price.prepare(QStringLiteral(
+        "INSERT INTO AllTovarPostav (Postavshik, Art, Tovar, Price) VALUES ('Альфа', ?1, ?2, ?3)"));
+    for (int i = 0; i < count; ++i) {
+        insert.bindText(1, QStringLiteral("A%1").arg(i)).bindText(2, QStringLiteral("Товар номер %1").arg(i));
+        insert.bindDouble(3, i * 1.5);
+        insert.execute();
+        insert.reset();
+    }
+    transaction.commit();
+}
+
+// 8 KB of other bytes in the middle of the file.
+inline void overwriteMiddle(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(file.size() / 2 / 8192 * 8192));
+    file.write(QByteArray(8192, '\x5a'));
 }
 
 inline QString readBytesAsCp1251(const QString& path)

@@ -8,10 +8,10 @@
 #include "app/velmora_application.h"
 #include "app_environment.h"
 #include "app_test_support.h"
+#include "price_list_fixture.h"
 #include "wired_installation.h"
 #include "platform/spreadsheet/view/sheet_view.h"
 #include "storage/settings_store.h"
-#include "suppliers/currency/rate_settings.h"
 #include "suppliers/search/goods_card.h"
 
 #include <QApplication>
@@ -85,34 +85,18 @@ QString foundCount(Form_main& form)
 // offers already stored; rates fixed, no download, no export after a load.
 void addPriceLists(WiredInstallation& inst)
 {
-    const QString file = inst.root.filePath("prices/Бета.csv");
-    QDir().mkpath(QFileInfo(file).path());
     {
-        QFile csv(file);
-        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-        csv.write("B1;Гайка;12\r\nB2;Шайба;3\r\n");
+        db::Connection priceDb = inst.priceDefaults();
+        fixRatesWithoutDownload(priceDb);
+        addPriceList(priceDb, 1, QStringLiteral("Альфа"), QStringLiteral("-"));
+        priceDb.exec(QStringLiteral(
+            "INSERT INTO AllTovarPostav (Postavshik, Art, Tovar, Price, Pricemax, PriceOut, Sklad, Garant, Description,"
+            " TextNoName, Dates, Check_obrab, Check_sootv) VALUES"
+            " ('Альфа', 'A1', 'Болт', 5, 5, 5, '', '', '', '', 0, '', ''),"
+            " ('Альфа', 'A2', 'Болт длинный', 6, 6, 6, '', '', '', '', 0, '', ''),"
+            " ('Альфа', 'A3', 'Винт', 7, 7, 7, '', '', '', '', 0, '', '')"));
     }
-    db::Connection priceDb = inst.priceDefaults();
-    rate_settings::setDownloadEnabled(priceDb, false);
-    rate_settings::setSourceSetting(priceDb, 1);
-    rate_settings::setDisplayIndex(priceDb, 2);
-    rate_settings::storeRate(priceDb, 0, 90.0);
-    priceDb.exec(QStringLiteral(
-        "INSERT INTO AllPostavSetup (Id, Postavshik, Path, SheetCount, Obrab, PostavVisible, Dates, PriceConversion,"
-        " Valuta) VALUES (1, 'Альфа', '-', 1, '', 1, 0, 1, 0), (2, 'Бета', '%1', 1, '', 1, 0, 1, 0)")
-                     .arg(file));
-    priceDb.exec(QStringLiteral(
-        "INSERT INTO AllPostavPage (Postavshik, SheetName, Column_art, Column_Tovar, Column_Price,"
-        " Column_Pricemax, Column_Sklad, Column_Garant, Column_Description, Column_TextNoName, Obrab, Nacen,"
-        " Valuta, PriceSet, TovarPrefiks) VALUES ('Бета', 'Бета', 1, 2, 3, 0, 0, 0, 0, 0, '', 0, 2, 0, '')"));
-    priceDb.exec(QStringLiteral(
-        "INSERT INTO AllTovarPostav (Postavshik, Art, Tovar, Price, Pricemax, PriceOut, Sklad, Garant, Description,"
-        " TextNoName, Dates, Check_obrab, Check_sootv) VALUES"
-        " ('Альфа', 'A1', 'Болт', 5, 5, 5, '', '', '', '', 0, '', ''),"
-        " ('Альфа', 'A2', 'Болт длинный', 6, 6, 6, '', '', '', '', 0, '', ''),"
-        " ('Альфа', 'A3', 'Винт', 7, 7, 7, '', '', '', '', 0, '', '')"));
-    db::Connection orderDb(inst.program + "BaseZakaz.vdb");
-    WriteSetting(orderDb, "AutoExportPrice", "TypeBoolean", "False");
+    addCsvPriceList(inst, 2);
 }
 
 // The wired program started over the two price lists of addPriceLists, its

@@ -7,6 +7,7 @@
 #include "app/velmora_application.h"
 #include "app_environment.h"
 #include "app_test_support.h"
+#include "platform/files/ini_file.h"
 #include "../common/empty_search_path.h"
 
 #include <QCheckBox>
@@ -255,7 +256,9 @@ TEST(MainWindowStart, ChooseDatabaseFileReportsAndAsksForTheRestart)
     EXPECT_FALSE(form.ChooseDatabaseFile());
     EXPECT_TRUE(recorder.messages.isEmpty());
     EXPECT_EQ(questions, QStringList{"База с товарами найдена\r\rПерезапустить программу для её подключения?"});
-    EXPECT_EQ(form.ADOConnection.path(), chosen);
+    // No restart: the chosen file is where saves go; the work goes on here.
+    EXPECT_EQ(form.ADOConnection.path(), inst.data + "PRICE.vdb");
+    EXPECT_EQ(ReadPathDat(inst.data + "Path.dat"), chosen);
     EXPECT_EQ(form.findChild<QPushButton*>("BitBtn1")->toolTip(), chosen);
     EXPECT_FALSE(form.endRequested());
 }
@@ -404,7 +407,14 @@ TEST(MainWindowRun, FailingSchemaUpgradeIsShownAndEndsTheProgram)
     EXPECT_FALSE(form.FormCreate());
     EXPECT_TRUE(form.endRequested());
     ASSERT_EQ(recorder.messages.size(), 2); // S6 for the price database, then the error
+    // In the program's words, naming the database and what failed; the
+    // engine's own words may follow, its statement never.
+    EXPECT_TRUE(recorder.messages[1].startsWith("Запуск программы невозможен:\rНе удалось обновить структуру базы данных "
+                                                + inst.data + "BaseZakaz.vdb"))
+        << recorder.messages[1].toStdString();
     EXPECT_TRUE(recorder.messages[1].contains("AllZakazFull")) << recorder.messages[1].toStdString();
+    EXPECT_TRUE(recorder.messages[1].contains("Ошибка в запросе к базе данных")) << recorder.messages[1].toStdString();
+    EXPECT_FALSE(recorder.messages[1].contains("ALTER TABLE")) << recorder.messages[1].toStdString();
     EXPECT_TRUE(recorder.calls.isEmpty());
 }
 

@@ -5,10 +5,13 @@
 #include "app/startup_databases.h"
 #include "app/startup_settings.h"
 #include "../common/leftovers.h"
+#include "../common/unprivileged.h"
 #include "app_test_support.h"
 #include "platform/files/ini_file.h"
 
 #include <QFileInfo>
+
+#include <iostream>
 
 #include <functional>
 #include <optional>
@@ -50,9 +53,12 @@ void writeGarbage(const QString& path)
 // One start as the main window's create handler runs it, minus the window.
 struct StartupRun {
     AppGlobals globals;
+    RunLock lock;
     db::Connection priceDb;
     db::Connection orderDb;
     QStringList messages;
+    QStringList questions;
+    bool answer = false;
     int chooserCalls = 0;
     DatabaseStartup databases;
     StartupSettings settings;
@@ -62,10 +68,19 @@ struct StartupRun {
     {
         const MessageSink sink = [this](const QString& text) { messages << text; };
         const StartupFolders folders{inst.program, inst.data, user};
-        databases = openStartupDatabases(folders, priceDb, orderDb, globals, sink, [this] {
+        if (!takeDataFolder(folders.dataFolder, lock, sink))
+            return;
+        StartupDialogs dialogs;
+        dialogs.message = sink;
+        dialogs.confirm = [this](const QString& text) {
+            questions << text;
+            return answer;
+        };
+        dialogs.chooseDatabaseFile = [this] {
             ++chooserCalls;
             return false;
-        });
+        };
+        databases = openStartupDatabases(folders, priceDb, orderDb, globals, dialogs);
         if (!databases.connected)
             return;
         settings = loadStartupSettings(folders, databases, priceDb, orderDb, globals, sink);
@@ -146,8 +161,9 @@ const std::vector<StartupCase>& startupCases()
              EXPECT_TRUE(run.globals.IsLoadAdmin);
              EXPECT_EQ(run.workingMarker(), "local");
          }},
-        // The administrator chose a database and restarted: he works on it.
-        {"AdministratorsOwnChoiceTakesEffect", QStringLiteral("anna"),
+        // The administrator chose a shared database: it is where his saves
+        // go, and he goes on working on the data folder's copy.
+        {"AdministratorWorksOnTheWorkingCopyNotOnHisChoice", QStringLiteral("anna"),
          [](const Installation& inst) {
              arrangeSecondUser(inst);
              inst.makePriceDatabase(inst.shared + "chosen.vdb", "chosen");
@@ -155,15 +171,16 @@ const std::vector<StartupCase>& startupCases()
          },
          true, [](const Installation&) { return QStringList{}; },
          [](const Installation& inst, StartupRun& run) {
-             EXPECT_EQ(run.workingMarker(), "chosen");
-             EXPECT_EQ(run.priceDb.path(), inst.shared + "chosen.vdb");
+             EXPECT_EQ(run.workingMarker(), "local");
+             EXPECT_EQ(run.priceDb.path(), inst.data + "PRICE.vdb");
+             EXPECT_EQ(priceMarker(inst.shared + "chosen.vdb"), "chosen");
          }},
         {"AdministratorsChosenDatabaseGoneLeavesTheWorkingCopy", QStringLiteral("anna"),
          [](const Installation& inst) {
              arrangeSecondUser(inst);
              WritePathDat(inst.data + "Path.dat", inst.shared + "gone.vdb");
          },
-         true, [](const Installation& inst) { return QStringList{S3(inst.shared + "gone.vdb")}; },
+         true, [](const Installation&) { return QStringList{}; },
          [](const Installation&, StartupRun& run) { EXPECT_EQ(run.workingMarker(), "local"); }},
         {"UserChoiceInDataFolderWins", QStringLiteral("boris"),
          [](const Installation& inst) {
@@ -194,7 +211,12 @@ const std::vector<StartupCase>& startupCases()
              writeGarbage(inst.shared + "PRICE.vdb");
              WritePathDat(inst.program + "Path.dat", inst.shared + "PRICE.vdb");
          },
-         true, [](const Installation&) { return QStringList{S6()}; },
+         true,
+         [](const Installation& inst) {
+             return QStringList{QStringLiteral("Общая база с прайс-листами не годится для работы и не скопирована:\r")
+                                    + inst.shared + "PRICE.vdb\rФайл не является базой данных.",
+                                S6()};
+         },
          [](const Installation&, StartupRun& run) { EXPECT_EQ(run.chooserCalls, 1); }},
         {"ProgramFolderLacksOrderDatabase", QStringLiteral("anna"),
          [](const Installation& inst) { QFile::remove(inst.program + "BaseZakaz.vdb"); }, false,
@@ -206,14 +228,6 @@ const std::vector<StartupCase>& startupCases()
              EXPECT_FALSE(QFileInfo::exists(inst.data + "PRICE.vdb"));
              EXPECT_EQ(ReadIniString(inst.userIni(), "SetupUsers", "", "UserAdminName"), "");
          }},
-        {"CorruptWorkingOrderDatabase", QStringLiteral("anna"),
-         [](const Installation& inst) { writeGarbage(inst.data + "BaseZakaz.vdb"); }, false,
-         [](const Installation&) { return QStringList{S1()}; },
-         [](const Installation&, StartupRun& run) { EXPECT_FALSE(run.priceDb.isOpen()); }},
-        {"CorruptWorkingPriceDatabase", QStringLiteral("anna"),
-         [](const Installation& inst) { writeGarbage(inst.data + "PRICE.vdb"); }, false,
-         [](const Installation& inst) { return QStringList{S7(inst.data + "PRICE.vdb")}; },
-         [](const Installation&, StartupRun& run) { EXPECT_FALSE(run.priceDb.isOpen()); }},
         {"ProgramFolderLacksPriceDatabase", QStringLiteral("anna"),
          [](const Installation& inst) { QFile::remove(inst.program + "PRICE.vdb"); }, false,
          [](const Installation& inst) { return QStringList{S5(inst.program)}; },
@@ -238,6 +252,172 @@ TEST_P(StartupTable, OpensDatabasesAndSettlesRole)
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupTable, ::testing::ValuesIn(startupCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Start-up against damaged and write-protected databases. Each case starts
+// an installation whose administrator has worked on it (3,000 offers), then
+// spoils it. The start, run as a user that file permissions bind, says what
+// is wrong with which file; a damaged file is offered to be set aside and,
+// when the user says no, every file of the data folder stays byte for byte.
+struct FaultCase {
+    const char* name;
+    std::function<void(const Installation&)> spoil;
+    // The start's messages and questions, in order.
+    std::function<QStringList(const Installation&)> messages;
+    std::function<QStringList(const Installation&)> questions;
+    // Undoes the fault (a protection lifted); the next start then succeeds.
+    std::function<void(const Installation&)> lift;
+};
+
+void resizeFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.resize(size));
+}
+
+QString damagedQuestion(const Installation& inst, const QString& name, const QString& condition)
+{
+    const QString path = inst.data + name;
+    const QString wayBack = name == "PRICE.vdb"
+        ? QStringLiteral("Прайс-листы можно будет вернуть из сохранённой копии базы командой "
+                         "\"Загрузить базу данных из архива\".")
+        : QStringLiteral("Заказы и клиенты отложенного файла в неё не попадут.");
+    return QStringLiteral("Файл базы данных не годится для работы:\r") + path + u'\r' + condition
+        + QStringLiteral("\r\rОтложить этот файл (он останется рядом под именем ") + name
+        + QStringLiteral(".damaged) и начать работу с базой \"по-умолчанию\"? ") + wayBack
+        + QStringLiteral("\r\rНет: программа завершит работу, файл останется как есть.");
+}
+
+const std::vector<FaultCase>& faultCases()
+{
+    const auto none = [](const Installation&) { return QStringList{}; };
+    static const std::vector<FaultCase> cases = {
+        {"Healthy", [](const Installation&) {}, none, none, {}},
+        {"PageOverwrittenInTheMiddle", [](const Installation& i) { overwriteMiddle(i.data + "PRICE.vdb"); }, none,
+         [](const Installation& i) {
+             return QStringList{damagedQuestion(i, "PRICE.vdb", "База данных повреждена.\r")}; // + the engine's finding
+         },
+         {}},
+        {"EmptyPriceDatabase", [](const Installation& i) { resizeFile(i.data + "PRICE.vdb", 0); }, none,
+         [](const Installation& i) {
+             return QStringList{damagedQuestion(i, "PRICE.vdb", "Файл базы данных пуст (0 байт).")};
+         },
+         {}},
+        {"EmptyOrderDatabase", [](const Installation& i) { resizeFile(i.data + "BaseZakaz.vdb", 0); }, none,
+         [](const Installation& i) {
+             return QStringList{damagedQuestion(i, "BaseZakaz.vdb", "Файл базы данных пуст (0 байт).")};
+         },
+         {}},
+        {"TruncatedPriceDatabase",
+         [](const Installation& i) { resizeFile(i.data + "PRICE.vdb", QFileInfo(i.data + "PRICE.vdb").size() / 2); },
+         none,
+         [](const Installation& i) {
+             const qint64 half = QFileInfo(i.data + "PRICE.vdb").size();
+             return QStringList{damagedQuestion(
+                 i, "PRICE.vdb", QStringLiteral("Файл базы данных обрезан: %1 байт из %2.").arg(half).arg(half * 2))};
+         },
+         {}},
+        {"OrderDatabaseThatIsNoDatabase", [](const Installation& i) { writeGarbage(i.data + "BaseZakaz.vdb"); }, none,
+         [](const Installation& i) {
+             return QStringList{damagedQuestion(i, "BaseZakaz.vdb", "Файл не является базой данных.")};
+         },
+         {}},
+        {"ReadOnlyDataFolder", [](const Installation& i) { makeReadOnlyForEveryone(i.data); },
+         [](const Installation& i) {
+             return QStringList{QStringLiteral("Нет права записи в папку с базами данных:\r") + QDir::cleanPath(i.data)
+                                + QStringLiteral("\r\rПрограмма хранит в ней свои базы. Разрешите запись в эту папку "
+                                                 "и запустите программу снова.")};
+         },
+         none, [](const Installation& i) { openToEveryone(i.data); }},
+        {"ReadOnlyPriceDatabase", [](const Installation& i) { makeReadOnlyForEveryone(i.data + "PRICE.vdb"); },
+         [](const Installation& i) {
+             return QStringList{QStringLiteral("Нет права записи в файл базы данных:\r") + i.data
+                                + QStringLiteral("PRICE.vdb\r\rРазрешите запись в этот файл и запустите программу снова.")};
+         },
+         none, [](const Installation& i) { openToEveryone(i.data + "PRICE.vdb"); }},
+    };
+    return cases;
+}
+
+// Runs a start as a user file permissions bind; true when it completed (or
+// not) as `completes` says and its texts begin as expected (the engine's
+// own finding may follow a damage's description).
+bool startUnprivileged(const Installation& inst, bool completes, const QStringList& messages,
+                       const QStringList& questions)
+{
+    return runUnprivileged([&] {
+        StartupRun run;
+        run.run(inst, QStringLiteral("anna"));
+        bool ok = run.completed == completes && run.messages == messages && run.questions.size() == questions.size();
+        for (int i = 0; ok && i < questions.size(); ++i)
+            ok = run.questions[i].startsWith(questions[i].section(QStringLiteral("\r\rОтложить"), 0, 0))
+                && run.questions[i].endsWith(QStringLiteral("\r\rОтложить")
+                                             + questions[i].section(QStringLiteral("\r\rОтложить"), 1));
+        if (!ok)
+            std::cerr << "completed " << run.completed << "\nmessages:\n"
+                      << run.messages.join(u'\n').toStdString() << "\nquestions:\n"
+                      << run.questions.join(u'\n').toStdString() << std::endl;
+        return ok;
+    });
+}
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class StartupFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(StartupFaults, SayWhatIsWrongWithWhichFileAndKeepEveryFile)
+{
+    const FaultCase& c = GetParam();
+    Installation inst;
+    {
+        StartupRun first;
+        first.run(inst, QStringLiteral("anna"));
+        ASSERT_TRUE(first.completed);
+    }
+    addOffers(inst.data + "PRICE.vdb", 3000);
+    for (const QString& folder : {inst.root.path(), inst.program, inst.data.chopped(1).section(u'/', 0, -2), inst.data})
+        openToEveryone(folder);
+    for (const QString& folder : {inst.program, inst.data})
+        for (const QString& file : QDir(folder).entryList(QDir::Files))
+            openToEveryone(folder + file);
+    c.spoil(inst);
+    const bool healthy = !c.lift && c.questions(inst).isEmpty();
+    const QStringList before = filesBelow(inst.data);
+
+    EXPECT_TRUE(startUnprivileged(inst, healthy, c.messages(inst), c.questions(inst)));
+    if (!healthy) {
+        EXPECT_EQ(filesBelow(inst.data), before);
+    }
+    if (c.lift) {
+        c.lift(inst);
+        EXPECT_TRUE(startUnprivileged(inst, true, {}, {}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartupFaults, ::testing::ValuesIn(faultCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Yes to the question: the damaged file stays beside, byte for byte, under
+// its new name, and the start goes on with the default database.
+TEST(StartupFaults, ADamagedFileSetAsideKeepsItsBytesAndTheDefaultTakesItsPlace)
+{
+    Installation inst;
+    {
+        StartupRun first;
+        first.run(inst, QStringLiteral("anna"));
+        ASSERT_TRUE(first.completed);
+    }
+    addOffers(inst.data + "PRICE.vdb", 3000);
+    overwriteMiddle(inst.data + "PRICE.vdb");
+    const QByteArray damaged = fileBytes(inst.data + "PRICE.vdb");
+    StartupRun run;
+    run.answer = true;
+    run.run(inst, QStringLiteral("anna"));
+    EXPECT_TRUE(run.completed);
+    EXPECT_EQ(run.questions.size(), 1);
+    EXPECT_EQ(run.messages, QStringList{S6()});
+    EXPECT_EQ(fileBytes(inst.data + "PRICE.vdb.damaged"), damaged);
+    EXPECT_EQ(run.priceDb.scalar("SELECT count(*) FROM AllTovarPostav").toInt(), 0);
+}
 
 struct SwitchCase {
     const char* name;
@@ -404,7 +584,7 @@ TEST(StartupLeftovers, WhatKilledRunsLeftInTheDataFolderGoesAndNothingElse)
     run.orderDb.close();
 
     QStringList expected = others;
-    expected << "BaseZakaz.vdb" << "PRICE.vdb" << "base";
+    expected << "BaseZakaz.vdb" << "PRICE.vdb" << "Velmora.lock" << "base";
     expected.sort();
     EXPECT_EQ(everythingBelow(inst.data), expected);
 }
@@ -431,38 +611,39 @@ TEST(CloseDecision, PriceListFileOnlyForAnAdministratorsEditWithAutoSave)
     }
 }
 
-struct ChooseCase {
-    const char* name;
-    std::function<QString(const Installation&)> chosen;
-    ChooseOutcome outcome;
-    QString markerAfter;
-};
-
-TEST(ChooseDatabase, AFailedOrCancelledChoiceKeepsThePreviousDatabase)
+// Choosing the shared database only reads the chosen file and remembers
+// it; the working copy is not touched.
+TEST(ChooseDatabase, OnlyASoundPriceDatabaseIsRemembered)
 {
-    const std::vector<ChooseCase> cases = {
-        {"cancelled", [](const Installation&) { return QString(); }, ChooseOutcome::NotFound, "local"},
-        {"missing", [](const Installation& i) { return i.shared + "gone.vdb"; }, ChooseOutcome::NotFound, "local"},
+    const struct {
+        const char* name;
+        std::function<QString(const Installation&)> chosen;
+        ChooseOutcome outcome;
+    } cases[] = {
+        {"cancelled", [](const Installation&) { return QString(); }, ChooseOutcome::NotFound},
+        {"missing", [](const Installation& i) { return i.shared + "gone.vdb"; }, ChooseOutcome::NotFound},
         {"not a database",
          [](const Installation& i) {
              writeGarbage(i.shared + "junk.vdb");
              return i.shared + "junk.vdb";
          },
-         ChooseOutcome::Failed, "local"},
-        {"valid", [](const Installation& i) { return i.shared + "PRICE.vdb"; }, ChooseOutcome::Connected, "shared"},
+         ChooseOutcome::Failed},
+        {"the order database", [](const Installation& i) { return i.program + "BaseZakaz.vdb"; }, ChooseOutcome::Failed},
+        {"valid", [](const Installation& i) { return i.shared + "PRICE.vdb"; }, ChooseOutcome::Chosen},
     };
-    for (const ChooseCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Installation inst;
         arrangeSecondUser(inst);
-        db::Connection priceDb(inst.data + "PRICE.vdb");
         const QString chosen = c.chosen(inst);
-        const ChooseResult result = connectChosenDatabase(priceDb, chosen, inst.data, {});
+        const QByteArray chosenBytes = fileBytes(chosen);
+        const ChooseResult result = rememberChosenDatabase(chosen, inst.data, {});
         EXPECT_EQ(result.outcome, c.outcome);
-        ASSERT_TRUE(priceDb.isOpen());
-        EXPECT_EQ(priceDb.scalar("SELECT TypeText FROM settings WHERE ParName = 'Marker'").toString(), c.markerAfter);
+        EXPECT_EQ(result.reason.isEmpty(), c.outcome != ChooseOutcome::Failed) << result.reason.toStdString();
+        EXPECT_EQ(priceMarker(inst.data + "PRICE.vdb"), "local");
+        EXPECT_EQ(fileBytes(chosen), chosenBytes);
         const bool remembered = QFileInfo::exists(inst.data + "Path.dat");
-        EXPECT_EQ(remembered, c.outcome == ChooseOutcome::Connected);
+        EXPECT_EQ(remembered, c.outcome == ChooseOutcome::Chosen);
         if (remembered) {
             EXPECT_EQ(ReadPathDat(inst.data + "Path.dat"), chosen);
         }
@@ -473,14 +654,13 @@ TEST(ChooseDatabase, ArchiveNamesGoThroughTheResolver)
 {
     Installation inst;
     arrangeSecondUser(inst);
-    db::Connection priceDb(inst.data + "PRICE.vdb");
     QString asked;
-    const ChooseResult result = connectChosenDatabase(priceDb, inst.shared + "base.zip", inst.data, [&](const QString& name) {
+    const ChooseResult result = rememberChosenDatabase(inst.shared + "base.zip", inst.data, [&](const QString& name) {
         asked = name;
         return inst.shared + "PRICE.vdb";
     });
     EXPECT_EQ(asked, inst.shared + "base.zip");
-    EXPECT_EQ(result.outcome, ChooseOutcome::Connected);
+    EXPECT_EQ(result.outcome, ChooseOutcome::Chosen);
     EXPECT_EQ(result.path, inst.shared + "PRICE.vdb");
 }
 

@@ -20,6 +20,8 @@ struct WiredInstallation : Installation {
     QStringList messages;
     QStringList questions;
     bool answer = false;
+    // When set, the answer to each question; else `answer`.
+    std::function<bool(const QString& question)> answerFor;
 
     db::Connection priceDefaults() { return db::Connection(program + QStringLiteral("PRICE.vdb")); }
 
@@ -30,7 +32,7 @@ struct WiredInstallation : Installation {
         o.dialogs.message = [this](const QString& text) { messages << text; };
         o.dialogs.confirm = [this](const QString& text) {
             questions << text;
-            return answer;
+            return answerFor ? answerFor(text) : answer;
         };
         o.dialogs.openFileName = [](QWidget*, const QString&) { return QString(); };
         o.interactive = false;

@@ -1,0 +1,77 @@
+#include "price_list_loads.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/day_numbers.h"
+
+#include <QMap>
+
+namespace velmora {
+
+namespace {
+
+struct LoadDate {
+    QString supplier;
+    qint64 day = 0;
+};
+
+// The last load day of each price list, keyed by its name without case.
+QMap<QString, LoadDate> loadDays(const QString& path)
+{
+    const db::Connection connection(path, db::OpenMode::ReadOnly);
+    db::Statement select =
+        connection.prepare(QStringLiteral("SELECT Postavshik, Dates FROM AllPostavSetup WHERE Postavshik IS NOT NULL"));
+    QMap<QString, LoadDate> days;
+    while (select.step()) {
+        const QString supplier = select.text(0);
+        LoadDate& entry = days[supplier.toCaseFolded()];
+        if (entry.supplier.isEmpty())
+            entry.supplier = supplier;
+        entry.day = std::max(entry.day, select.value(1).toLongLong());
+    }
+    return days;
+}
+
+QString dayText(qint64 day)
+{
+    return day > 0 ? db::dateFromDayNumber(double(day)).toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("нет");
+}
+
+} // namespace
+
+LoadComparison compareLoads(const QString& firstPath, const QString& secondPath)
+{
+    const QMap<QString, LoadDate> first = loadDays(firstPath);
+    const QMap<QString, LoadDate> second = loadDays(secondPath);
+    QMap<QString, PriceListLoads> all;
+    for (auto it = first.begin(); it != first.end(); ++it)
+        all[it.key()] = {it->supplier, it->day, 0};
+    for (auto it = second.begin(); it != second.end(); ++it) {
+        PriceListLoads& loads = all[it.key()];
+        if (loads.supplier.isEmpty())
+            loads.supplier = it->supplier;
+        loads.second = it->day;
+    }
+    LoadComparison comparison;
+    for (const PriceListLoads& loads : all) {
+        if (loads.first > loads.second)
+            comparison.newerInFirst << loads;
+        else if (loads.second > loads.first)
+            comparison.newerInSecond << loads;
+    }
+    return comparison;
+}
+
+QString describeLoads(const LoadComparison& comparison, bool firstHolds, const QString& holder,
+                      const QString& whereLacking)
+{
+    const QList<PriceListLoads>& loads = firstHolds ? comparison.newerInFirst : comparison.newerInSecond;
+    QString text = holder + QStringLiteral(" содержит загрузки прайс-листов, которых нет ") + whereLacking + u':';
+    for (const PriceListLoads& entry : loads) {
+        const qint64 held = firstHolds ? entry.first : entry.second;
+        const qint64 other = firstHolds ? entry.second : entry.first;
+        text += QStringLiteral("\r  %1: %2 (%3: %4)").arg(entry.supplier, dayText(held), whereLacking, dayText(other));
+    }
+    return text;
+}
+
+} // namespace velmora
