@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <thread>
 
@@ -509,19 +508,6 @@ SupplierGoodsBulkInsert::SupplierGoodsBulkInsert(db::Connection& priceDb, qint64
     active_ = true;
 }
 
-SupplierGoodsBulkInsert::~SupplierGoodsBulkInsert()
-{
-    // Left by an exception, the caller's transaction rolls back and takes
-    // the dropped trigger back with it; left normally, the trigger and the
-    // offers' indexes must be back before it commits.
-    if (std::uncaught_exceptions() > 0)
-        return;
-    try {
-        finish();
-    } catch (...) {
-    }
-}
-
 void SupplierGoodsBulkInsert::finish()
 {
     if (!active_)
@@ -538,18 +524,6 @@ SupplierGoodsBulkUpdate::SupplierGoodsBulkUpdate(db::Connection& priceDb, qint64
         return;
     db_.exec(QStringLiteral("DROP TRIGGER ") + updateTrigger().name);
     active_ = true;
-}
-
-SupplierGoodsBulkUpdate::~SupplierGoodsBulkUpdate()
-{
-    // Left by an exception, the caller's transaction rolls back and takes
-    // the dropped trigger back with it.
-    if (std::uncaught_exceptions() > 0)
-        return;
-    try {
-        finish();
-    } catch (...) {
-    }
 }
 
 void SupplierGoodsBulkUpdate::finish()

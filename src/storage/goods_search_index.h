@@ -94,7 +94,9 @@ qint64 deleteSupplierOffers(db::Connection& priceDb, const QString& supplier);
 // within the writer's transaction, the insert trigger is off and the
 // watermark is set at the offers already there (unless an earlier scope's
 // still is), so the new offers are left out of the index; finish() puts the
-// trigger back. After the commit, catchUpSupplierGoodsIndex indexes them in
+// trigger back, and the caller calls it before it commits: when it fails (a
+// full disk) it throws, and the caller's transaction rolls back with the
+// offers. After the commit, catchUpSupplierGoodsIndex indexes them in
 // one pass; until then the search tests them on the rows. A transaction
 // that is rolled back takes the trigger's removal and the watermark back
 // with it. Without the index it does nothing. Offers may be updated and
@@ -112,10 +114,11 @@ public:
     explicit SupplierGoodsBulkInsert(db::Connection& priceDb, qint64 expectedOffers = 0);
     SupplierGoodsBulkInsert(const SupplierGoodsBulkInsert&) = delete;
     SupplierGoodsBulkInsert& operator=(const SupplierGoodsBulkInsert&) = delete;
-    // Finishes when the caller did not, unless an exception is on its way
-    // (the caller's transaction then rolls back).
-    ~SupplierGoodsBulkInsert();
+    // Writes nothing: a scope left unfinished (an exception on its way, or a
+    // writer giving up) is undone by the caller's rollback.
+    ~SupplierGoodsBulkInsert() = default;
 
+    // Puts the trigger and the offers' indexes back; throws db::DbError.
     void finish();
     // The caller's transaction is about to roll back and takes the trigger's
     // removal back with it: nothing left to do.
@@ -133,17 +136,20 @@ private:
 // a statement each, about twice the cost of indexing the offer once. When
 // the changes reach half the offers, this scope, opened within the writer's
 // transaction, takes the trigger off, and finish() puts it back and indexes
-// every offer anew in one pass; fewer changes are left to the trigger. A
-// rollback takes the trigger's removal back with it. Without the index it
-// does nothing.
+// every offer anew in one pass; fewer changes are left to the trigger. The
+// caller calls finish() before it commits; when finishing fails it throws
+// and the caller's transaction rolls back, taking the trigger's removal
+// back with it. Without the index it does nothing.
 class SupplierGoodsBulkUpdate {
 public:
     SupplierGoodsBulkUpdate(db::Connection& priceDb, qint64 changedOffers);
     SupplierGoodsBulkUpdate(const SupplierGoodsBulkUpdate&) = delete;
     SupplierGoodsBulkUpdate& operator=(const SupplierGoodsBulkUpdate&) = delete;
-    // Finishes when the caller did not, unless an exception is on its way.
-    ~SupplierGoodsBulkUpdate();
+    // Writes nothing: left unfinished, the caller's rollback undoes it.
+    ~SupplierGoodsBulkUpdate() = default;
 
+    // Puts the trigger back and indexes every offer anew; throws
+    // db::DbError.
     void finish();
 
 private:

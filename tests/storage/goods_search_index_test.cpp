@@ -7,7 +7,10 @@
 #include "storage/goods_search_index.h"
 #include "storage/schema.h"
 
+#include "platform/db/db_error.h"
+
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -151,6 +154,50 @@ TEST_F(GoodsSearchIndexTest, ABulkInsertOverAFewOffersRebuildsThePriceOrder)
     }
     EXPECT_EQ(found(QStringLiteral("винт")), 0);
     EXPECT_FALSE(supplierGoodsIndexPendingAbove(db));
+    expectConsistent();
+}
+
+// Finishing a bulk write is the writer's own step, and its failure reaches
+// the writer: a scope left unfinished writes nothing on its way out (its
+// caller's rollback undoes it), and a finish that finds no room on the disk
+// (the database held at its size) throws, so the writer's transaction rolls
+// back and the index still agrees with the offers.
+TEST_F(GoodsSearchIndexTest, FinishingFailsAloudAndAnUnfinishedScopeWritesNothing)
+{
+    addOffers(QStringLiteral("Бета"), QStringLiteral("Гайка"), 5);
+    auto schemaVersion = [this] { return db.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong(); };
+    for (const bool update : {false, true}) {
+        SCOPED_TRACE(update ? "update" : "insert");
+        db::Transaction transaction(db);
+        std::optional<SupplierGoodsBulkInsert> insert;
+        std::optional<SupplierGoodsBulkUpdate> rewrite;
+        if (update)
+            rewrite.emplace(db, 5);
+        else
+            insert.emplace(db, 5);
+        const qint64 before = schemaVersion();
+        insert.reset();
+        rewrite.reset();
+        EXPECT_EQ(schemaVersion(), before) << "the destructor put nothing back";
+    }
+    expectConsistent();
+
+    {
+        db::Transaction transaction(db);
+        SupplierGoodsBulkInsert bulk(db, 5000);
+        addOffers(QStringLiteral("Альфа"), QStringLiteral("Шайба"), 5000);
+        db.scalar(QStringLiteral("PRAGMA max_page_count = %1")
+                      .arg(db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()));
+        try {
+            bulk.finish();
+            ADD_FAILURE() << "finish() found room";
+        } catch (const db::DbError& error) {
+            EXPECT_TRUE(error.diskFull()) << error.what();
+        }
+    }
+    db.scalar(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    EXPECT_EQ(found(QStringLiteral("шайба")), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM AllTovarPostav")).toInt(), 5);
     expectConsistent();
 }
 
