@@ -1,8 +1,8 @@
-// Loads a supplier price list through LoadPriceList into a fresh price
-// database, runs the search index's catch-up the load thread runs after it,
-// and prints the time until the offers are searchable and the peak memory,
-// then the time the load thread spends afterwards copying the list's pages
-// from the write-ahead log into the file.
+// Loads a supplier price list into a fresh price database through the steps
+// of LoadPriceList, timed one by one: the offers stored, their search
+// index's catch-up, the index on their articles; prints the time until the
+// offers are searchable and the peak memory, then the time spent afterwards
+// copying the list's pages from the write-ahead log into the file.
 //
 //   load_price_list [--reader] [--peer] [--reload] [--database OUT] FILE
 //                                         load FILE (.xlsx, .xls or .csv);
@@ -166,13 +166,13 @@ int load(const QString& file, const Options& options)
 
     loader::LoadRequest request;
     request.name = name;
-    request.rates.rates = {90, 100, 1, 30, 2.5};
-    request.rates.displayIndex = CurrencyRUB;
+    request.settings.rates.rates = {90, 100, 1, 30, 2.5};
+    request.settings.rates.displayIndex = CurrencyRUB;
 
-    // The load (its offers searchable once it commits, tested on the rows),
-    // then the search index's catch-up; then the index on the articles and
-    // the copy of the list's pages from the write-ahead log into the file,
-    // as the load thread does them.
+    // The load up to its commit (its offers searchable, tested on the
+    // rows), then the search index's catch-up; then the index on the
+    // articles and the copy of the list's pages from the write-ahead log
+    // into the file: LoadPriceList's steps, each timed.
     struct Searchable {
         double load = 0;
         double catchUp = 0;
@@ -184,7 +184,7 @@ int load(const QString& file, const Options& options)
         s.total.start();
         QElapsedTimer timer;
         timer.start();
-        const loader::LoadResult result = loader::LoadPriceList(priceDb, orderDb, request);
+        const loader::LoadResult result = loader::StorePriceList(priceDb, orderDb, request);
         s.load = double(timer.nsecsElapsed()) / 1e9;
         if (!result.loaded) {
             std::fprintf(stderr, "load failed: %s\n", qPrintable(result.errorText));

@@ -317,7 +317,7 @@ TEST_P(BadFiles, KeepTheOldOffersUnlessValid)
     CutWhileReading cut(path);
     LoadRequest request;
     request.name = kName;
-    request.rates = TestRates();
+    request.settings.rates = TestRates();
     if (c.cutWhileReading)
         request.progress = &cut;
     velmora::testing::resetPeakMemory();
@@ -369,7 +369,7 @@ TEST(OddNames, ANulInsideANameIsFoundAlikeWithAndWithoutTheIndex)
     AddSheet(dbs.price, kName, sheet);
     LoadRequest request;
     request.name = kName;
-    request.rates = TestRates();
+    request.settings.rates = TestRates();
     ASSERT_TRUE(LoadPriceList(dbs.price, dbs.order, request).loaded);
     catchUpSupplierGoodsIndex(dbs.price);
 
@@ -432,7 +432,7 @@ TEST(OddNames, SharedAndInlineTextsAreStoredAlike)
         AddSheet(dbs.price, name, sheet);
         LoadRequest request;
         request.name = name;
-        request.rates = TestRates();
+        request.settings.rates = TestRates();
         ASSERT_TRUE(LoadPriceList(dbs.price, dbs.order, request).loaded);
         stored.push_back(ReadOffers(dbs.price, name));
     }

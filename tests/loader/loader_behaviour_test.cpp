@@ -33,13 +33,18 @@ SheetSetup UsdSheet(const QString& sheetName = QStringLiteral("usd"))
     return sheet;
 }
 
-LoadResult Load(TestDatabases& dbs, const QString& name, bool ormita = false)
+// A whole load, or one stopped after its commit (before its offers went
+// into the search index).
+enum class Stage { Whole, Stored };
+
+LoadResult Load(TestDatabases& dbs, const QString& name, bool ormita = false, Stage stage = Stage::Whole)
 {
     LoadRequest request;
     request.name = name;
-    request.rates = TestRates();
-    request.switches.ormita = ormita;
-    return LoadPriceList(dbs.price, dbs.order, request);
+    request.settings.rates = TestRates();
+    request.settings.ormita = ormita;
+    return stage == Stage::Whole ? LoadPriceList(dbs.price, dbs.order, request)
+                                 : StorePriceList(dbs.price, dbs.order, request);
 }
 
 struct Snapshot {
@@ -60,7 +65,7 @@ Snapshot Take(TestDatabases& dbs, const QString& name)
 }
 
 // Two lists loaded, each from the xlsx fixture; returns the fixture path.
-QString LoadTwoLists(TestDatabases& dbs)
+QString LoadTwoLists(TestDatabases& dbs, Stage stage = Stage::Whole)
 {
     const QString file = TestDataPath(QStringLiteral("loader_cases.xlsx"));
     AddPriceList(dbs.price, kName, file);
@@ -68,8 +73,8 @@ QString LoadTwoLists(TestDatabases& dbs)
     AddSheet(dbs.price, kName, UsdSheet(QStringLiteral("round")));
     AddPriceList(dbs.price, kOther, file);
     AddSheet(dbs.price, kOther, UsdSheet(QStringLiteral("eur")));
-    EXPECT_TRUE(Load(dbs, kName).loaded);
-    EXPECT_TRUE(Load(dbs, kOther).loaded);
+    EXPECT_TRUE(Load(dbs, kName, false, stage).loaded);
+    EXPECT_TRUE(Load(dbs, kOther, false, stage).loaded);
     return file;
 }
 
@@ -157,13 +162,11 @@ TEST(LoaderReplace, ArticlesConvertedOnLoadBecomeTheDescriptionKey)
         EXPECT_TRUE(offer.description.isEmpty());
 }
 
-// After the catch-up the load's caller runs, the search index agrees with
-// the offers: the engine's own check against them, and every offer of both
-// lists found through its article and name.
+// After a whole load the search index agrees with the offers: the engine's
+// own check against them, and every offer of both lists found through its
+// article and name.
 void ExpectIndexFollowsOffers(TestDatabases& dbs)
 {
-    catchUpSupplierGoodsIndex(dbs.price);
-    completeOfferIndexes(dbs.price);
     EXPECT_NO_THROW(dbs.price.exec(QStringLiteral(
         "INSERT INTO AllTovarPostav_SearchText(AllTovarPostav_SearchText, rank) VALUES('integrity-check', 1)")));
     EXPECT_TRUE(supplierGoodsIndexCurrent(dbs.price));
@@ -193,12 +196,12 @@ TEST(LoaderReplace, SearchIndexFollowsLoadsAndReloads)
     LoadTwoLists(dbs);
     ExpectIndexFollowsOffers(dbs);
     // A list that is most of the table and one that is not, and a load
-    // that writes the descriptions as it goes; each loaded once more before
-    // the catch-up of the first load ran, so that the reload deletes offers
+    // that writes the descriptions as it goes; each loaded once more after
+    // a load stopped before its catch-up, so that the reload deletes offers
     // the index does not hold yet.
     for (const QString& list : {kName, kOther}) {
         SCOPED_TRACE(list.toStdString());
-        ASSERT_TRUE(Load(dbs, list).loaded);
+        ASSERT_TRUE(Load(dbs, list, false, Stage::Stored).loaded);
         EXPECT_TRUE(supplierGoodsIndexPendingAbove(dbs.price));
         ASSERT_TRUE(Load(dbs, list).loaded);
         ExpectIndexFollowsOffers(dbs);
@@ -217,7 +220,7 @@ TEST(LoaderReplace, StartUpIndexesALoadWhoseCatchUpNeverRan)
 {
     const QString articleIndex = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'AllTovarPostav_Art'");
     TestDatabases dbs;
-    LoadTwoLists(dbs);
+    LoadTwoLists(dbs, Stage::Stored);
     ASSERT_TRUE(supplierGoodsIndexPendingAbove(dbs.price));
     ASSERT_EQ(CountRows(dbs.price, articleIndex), 0) << "the first list was a bulk load into an empty table";
     dbs.price.close();
@@ -323,7 +326,7 @@ TEST(LoaderFailure, StopDuringWriteRollsBack)
     StopWhileStoring stop;
     LoadRequest request;
     request.name = kName;
-    request.rates = TestRates();
+    request.settings.rates = TestRates();
     request.progress = &stop;
     const LoadResult result = LoadPriceList(dbs.price, dbs.order, request);
     EXPECT_FALSE(result.loaded);

@@ -205,9 +205,9 @@ TEST(PriceCases, StoreTheRulesPrices)
 
             LoadRequest request;
             request.name = name;
-            request.switches.degreePricePostav = c.degree;
-            request.switches.loadPriceNull = c.loadPriceNull;
-            request.rates = TestRates(c.display);
+            request.settings.degreePricePostav = c.degree;
+            request.settings.loadPriceNull = c.loadPriceNull;
+            request.settings.rates = TestRates(c.display);
             const LoadResult result = LoadPriceList(dbs.price, dbs.order, request);
             EXPECT_TRUE(result.loaded) << result.errorText.toStdString();
             EXPECT_TRUE(result.errorText.isEmpty()) << result.errorText.toStdString();
@@ -252,7 +252,7 @@ TEST(PriceCases, CurrencyRowKeepsQuotedSecondPrice)
     AddSheet(dbs.price, name, WithName(Columns(1, 2, 3, 4, CurrencyUSD, 25), QStringLiteral("usd")));
     LoadRequest request;
     request.name = name;
-    request.rates = TestRates();
+    request.settings.rates = TestRates();
     ASSERT_TRUE(LoadPriceList(dbs.price, dbs.order, request).loaded);
     const std::vector<StoredOffer> offers = ReadOffers(dbs.price, name);
     ASSERT_EQ(offers.size(), 1u);
@@ -306,7 +306,7 @@ TEST(PriceCases, PriceTextsReadAlikeByTheLoaderAndTheRepricing)
         AddSheet(dbs.price, name, WithName(Columns(1, 2, 3, 3, 5 + 4), QStringLiteral("texts")));
         LoadRequest request;
         request.name = name;
-        request.rates = rates;
+        request.settings.rates = rates;
         const LoadResult result = LoadPriceList(dbs.price, dbs.order, request);
         EXPECT_TRUE(result.loaded) << result.errorText.toStdString();
         return ReadOffers(dbs.price, name);
@@ -385,8 +385,8 @@ TEST(PriceCases, TextsOfMoreThanOneNumberAreNoPriceWhereverPricesAreRead)
             AddSheet(dbs.price, name, WithName(Columns(1, 2, 3), QStringLiteral("texts")));
             LoadRequest request;
             request.name = name;
-            request.switches.loadPriceNull = priceless;
-            request.rates = TestRates();
+            request.settings.loadPriceNull = priceless;
+            request.settings.rates = TestRates();
             const LoadResult result = LoadPriceList(dbs.price, dbs.order, request);
             ASSERT_TRUE(result.loaded) << result.errorText.toStdString();
             std::vector<std::pair<QString, double>> stored;

@@ -66,7 +66,7 @@ LoadResult Load(TestDatabases& dbs, const QString& name, const CurrencyTable& ra
 {
     LoadRequest request;
     request.name = name;
-    request.rates = rates;
+    request.settings.rates = rates;
     request.progress = progress;
     return LoadPriceList(dbs.price, dbs.order, request);
 }
@@ -110,7 +110,7 @@ TEST(RepriceBesideLoad, ARateTypedDuringALoadNeverWaitsForItAndReachesEveryOffer
         db::Connection order(dbs.orderPath);
         LoadRequest request;
         request.name = loading;
-        request.rates = before; // copied when the load was asked for
+        request.settings.rates = before; // copied when the load was asked for
         request.progress = &held;
         loadResult = LoadPriceList(price, order, request);
     });

@@ -88,7 +88,7 @@ protected:
             AddSheet(dbs.price, name, sheet);
             LoadRequest request;
             request.name = name;
-            request.rates = TestRates();
+            request.settings.rates = TestRates();
             const LoadResult result = LoadPriceList(dbs.price, dbs.order, request);
             ASSERT_TRUE(result.loaded) << result.errorText.toStdString();
         }

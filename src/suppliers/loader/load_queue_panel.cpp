@@ -214,10 +214,9 @@ void LoadQueuePanel::startRun(const QStringList& names, bool singleList)
     settings.orderPath = environment_.orderPath;
     settings.userIniPath = environment_.userIniPath;
     settings.programFolder = environment_.programFolder;
-    settings.ormita = environment_.ormita;
+    settings.load = LoadSettings::read(environment_.userIniPath, environment_.ormita,
+                                       environment_.rates ? environment_.rates() : CurrencyTable{});
     settings.pauses = environment_.pauses;
-    if (environment_.rates)
-        settings.rates = environment_.rates();
     if (environment_.orderDb)
         settings.titles = exports::ExportColumnTitles::fromSettings(*environment_.orderDb);
     settings.names = names;

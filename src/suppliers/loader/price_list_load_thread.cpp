@@ -7,7 +7,6 @@
 #include "platform/files/ini_file.h"
 #include "platform/spreadsheet/templates.h"
 #include "platform/spreadsheet/workbook.h"
-#include "storage/goods_search_index.h"
 #include "storage/settings_store.h"
 #include "storage/value_helpers.h"
 #include "suppliers/loader/price_list_loader.h"
@@ -32,8 +31,7 @@ public:
     ThreadHost(TPriceListLoadSave& thread, const LoadRunSettings& settings, db::Connection& priceDb,
                db::Connection& orderDb, QString& lastStatus, QString& firstError)
         : thread_(thread), settings_(settings), priceDb_(priceDb), orderDb_(orderDb), lastStatus_(lastStatus),
-          firstError_(firstError),
-          switches_(LoaderSwitches::fromIni(settings.userIniPath, settings.ormita))
+          firstError_(firstError)
     {
     }
 
@@ -57,22 +55,22 @@ public:
         sinceStatus_.start();
         LoadRequest request;
         request.name = name;
-        request.switches = switches_;
-        request.rates = settings_.rates;
+        request.settings = settings_.load;
         request.progress = this;
+        request.logCopy = &logCopy_;
         const LoadResult result = LoadPriceList(priceDb_, orderDb_, request);
-        const QString note = UnclearPricesText(name, result);
-        if (result.loaded) {
-            copyLogIntoFile();
-            report(loadedText(result.offerCount) + (note.isEmpty() ? QString() : QStringLiteral("  ") + note),
-                   kStopLoadCaption);
-            emit thread_.offersLoaded(name, result.offerCount);
-        }
-        catchUpSearchIndex();
-        copyLogIntoFile();
         if (!result.errorText.isEmpty() && firstError_.isEmpty())
             firstError_ = result.errorText;
-        return {result.errorText, note};
+        return {result.errorText, UnclearPricesText(name, result)};
+    }
+
+    // The list is stored and searchable; its search index follows.
+    void listStored(const LoadResult& result) override
+    {
+        const QString note = UnclearPricesText(name_, result);
+        report(loadedText(result.offerCount) + (note.isEmpty() ? QString() : QStringLiteral("  ") + note),
+               kStopLoadCaption);
+        emit thread_.offersLoaded(name_, result.offerCount);
     }
 
     bool offersStored(int count) override
@@ -103,7 +101,7 @@ public:
         const QString folder = exportFolder(name);
         const QString output = folder + sheet::xlsxNameFor(exports::SafeFileName(name) + QStringLiteral(".xls"));
         const exports::ExportResult result = exports::ExportPriceListWorkbook(
-            priceDb_, name, templateFile, output, settings_.titles, settings_.rates.displayCode());
+            priceDb_, name, templateFile, output, settings_.titles, settings_.load.rates.displayCode());
         if (result.rowsOmitted > 0)
             omitted_ << name + QStringLiteral(": ") + exports::OmittedRowsText(result.rowsOmitted);
         return folder;
@@ -126,29 +124,6 @@ public:
     void armRepricing() override { emit thread_.repricingRequested(); }
 
 private:
-    // The loaded offers are searchable at once; indexing them for a fast
-    // search runs in a transaction of its own before the next list, and the
-    // index on their articles in another after it. When either fails the
-    // search still finds them (slower) and the next start builds what is
-    // missing.
-    void catchUpSearchIndex()
-    {
-        try {
-            catchUpSupplierGoodsIndex(priceDb_);
-            completeOfferIndexes(priceDb_);
-        } catch (const db::DbError&) {
-        }
-    }
-
-    // The pages a commit left in the write-ahead log are copied into the
-    // database file on a thread of its own (this connection defers that
-    // copy), the list's while its search index catches up, the index's
-    // while the next list loads. While a copy runs, another connection's
-    // commit (the main window's) does not take the copy over on its own
-    // thread. A copy that fails leaves the pages in the log, as safe, for
-    // the next one.
-    void copyLogIntoFile() { logCopy_.start(settings_.pricePath); }
-
     QString loadedText(int count) const
     {
         return statusText_ + QStringLiteral("   ") + name_ + QStringLiteral(" загружено ") +
@@ -171,12 +146,18 @@ private:
     db::Connection& orderDb_;
     QString& lastStatus_;
     QString& firstError_;
-    LoaderSwitches switches_;
     QString name_;
     QString statusText_;
     QElapsedTimer sinceStatus_;
     QStringList omitted_;
-    db::BackgroundCheckpoint logCopy_; // waited for when the run ends
+    // The pages a commit left in the write-ahead log are copied into the
+    // database file on a thread of its own (this connection defers that
+    // copy), a list's while its search index catches up, the index's while
+    // the next list loads. While a copy runs, another connection's commit
+    // (the main window's) does not take the copy over on its own thread. A
+    // copy that fails leaves the pages in the log, as safe, for the next
+    // one. Waited for when the run ends.
+    db::BackgroundCheckpoint logCopy_;
 };
 
 } // namespace
@@ -204,7 +185,7 @@ void TPriceListLoadSave::run()
         QueueSwitches switches;
         switches.brevikMoto = iniSwitch(settings_.userIniPath, "Brevik-Moto");
         switches.exportCsv = iniSwitch(settings_.userIniPath, "Export_CSV");
-        switches.ormita = settings_.ormita;
+        switches.ormita = settings_.load.ormita;
         switches.autoExport = SettingsStore(orderDb).readBoolean(QStringLiteral("AutoExportPrice"), QStringLiteral("-1"));
         switches.singleList = settings_.singleList;
         ThreadHost host(*this, settings_, priceDb, orderDb, lastStatus, firstError_);

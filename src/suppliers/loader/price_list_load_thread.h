@@ -1,8 +1,8 @@
 #pragma once
 
-#include "suppliers/currency/currency_table.h"
 #include "suppliers/exports/price_list_export.h"
 #include "suppliers/loader/load_queue_run.h"
+#include "suppliers/loader/load_settings.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,10 +16,9 @@ namespace velmora::loader {
 struct LoadRunSettings {
     QString pricePath;     // the thread opens its own connections
     QString orderPath;
-    QString userIniPath;   // SetupUser.ini
+    QString userIniPath;   // SetupUser.ini: the after-queue switches
     QString programFolder; // where the export template lies
-    CurrencyTable rates;
-    bool ormita = false;
+    LoadSettings load;     // how every list of the run is read
     QStringList names;     // the queue from the selected entry on
     bool singleList = false; // no after-queue step
     exports::ExportColumnTitles titles;

@@ -3,7 +3,6 @@
 #include "platform/db/day_numbers.h"
 #include "platform/db/db_error.h"
 #include "platform/files/file_helpers.h"
-#include "platform/files/ini_file.h"
 #include "platform/spreadsheet/sheet_error.h"
 #include "storage/goods_search_index.h"
 #include "storage/settings_store.h"
@@ -210,7 +209,7 @@ private:
                 inserts.offers.bindText(b + 6,
                                         brands::NormaliseArticle(QString::fromUtf8(offers.text(i, TextArt)), *articles_));
             else
-                bindUtf8(inserts.offers, b + 6, offers.text(i, request_.switches.ormita ? TextArt : TextDescription));
+                bindUtf8(inserts.offers, b + 6, offers.text(i, request_.settings.ormita ? TextArt : TextDescription));
             bindUtf8(inserts.offers, b + 7, offers.text(i, TextNoName));
             inserts.offers.bindDouble(b + 8, offer.prices.priceOut);
         }
@@ -227,7 +226,7 @@ private:
             inserts.rates.bindInt(b, firstNumber + r);
             inserts.rates.bindDouble(b + 1, offer.quotedPrice);
             inserts.rates.bindDouble(b + 2, offer.quotedPricemax);
-            const int currency = offer.currencyIndex >= 0 ? offer.currencyIndex : request_.rates.displayIndex;
+            const int currency = offer.currencyIndex >= 0 ? offer.currencyIndex : request_.settings.rates.displayIndex;
             bindUtf8(inserts.rates, b + 3, codes_[currency]);
             inserts.rates.bindInt(b + 4, offer.nacen);
         }
@@ -270,7 +269,7 @@ void ParseFile(const QString& file, const std::vector<SheetSetup>& sheets, const
         sheet::WorkbookReader reader(file);
         const QStringList worksheetNames = reader.sheetNames();
         QSet<int> readSheets;
-        int carriedCurrency = list.rates.displayIndex;
+        int carriedCurrency = list.settings.rates.displayIndex;
         OfferStore store;
         const OfferSink handOver = [&](OfferStore& chunk) { return pipe.push(std::exchange(chunk, pipe.takeSpare())); };
         for (const SheetSetup& sheet : sheets) {
@@ -352,12 +351,8 @@ void storeOffers(db::Connection& priceDb, const LoadRequest& request, const Pric
                  bool historyOn, const std::optional<brands::ArticleSwitches>& articles, LoadResult& result)
 {
     const QString& name = request.name;
-    ListContext list;
-    list.conversion = setup.conversion;
-    list.rounding = PriceRounding::fromDegreeText(request.switches.degreePricePostav, request.switches.ormita);
-    list.rates = request.rates;
-    list.loadPriceNull = request.switches.loadPriceNull;
-    list.ormita = request.switches.ormita;
+    const ListContext list{request.settings, setup.conversion,
+                           PriceRounding::fromDegreeText(request.settings.degreePricePostav, request.settings.ormita)};
 
     const std::vector<SheetSetup> sheets = ReadSheetSetups(priceDb, name);
 
@@ -435,18 +430,35 @@ QString UnclearPricesText(const QString& name, const LoadResult& result)
            QStringLiteral(" (") + result.firstUnclearPrice + QStringLiteral(")");
 }
 
-LoaderSwitches LoaderSwitches::fromIni(const QString& userIniPath, bool ormita)
+LoadResult LoadPriceList(db::Connection& priceDb, db::Connection& settingsDb, const LoadRequest& request)
 {
-    LoaderSwitches switches;
-    const QString section = QStringLiteral("SetupUsers");
-    switches.degreePricePostav = ReadIniString(userIniPath, section, QStringLiteral("2"), QStringLiteral("DegreePricePostav"));
-    switches.loadPriceNull =
-        ReadIniString(userIniPath, section, QStringLiteral("0"), QStringLiteral("LoadPriceNull")).trimmed() == u"1";
-    switches.ormita = ormita;
-    return switches;
+    const LoadResult result = StorePriceList(priceDb, settingsDb, request);
+    auto copyLog = [&] {
+        if (request.logCopy)
+            request.logCopy->start(priceDb.path());
+    };
+    if (result.loaded) {
+        copyLog();
+        if (request.progress)
+            request.progress->listStored(result);
+    }
+    // The offers are searchable already (tested on their rows); indexed in
+    // a transaction of their own, then the index on their articles in
+    // another. When either fails the search still finds them (slower) and
+    // the next start builds what is missing. A load that stored nothing
+    // finishes one an earlier run left.
+    try {
+        catchUpSupplierGoodsIndex(priceDb);
+        completeOfferIndexes(priceDb);
+    } catch (const db::DbError&) {
+    }
+    // The pages the catch-up left in the log follow while the next list
+    // loads.
+    copyLog();
+    return result;
 }
 
-LoadResult LoadPriceList(db::Connection& priceDb, db::Connection& settingsDb, const LoadRequest& request)
+LoadResult StorePriceList(db::Connection& priceDb, db::Connection& settingsDb, const LoadRequest& request)
 {
     LoadResult result;
     const QString& name = request.name;

@@ -1,30 +1,24 @@
 #pragma once
 
+#include "platform/db/background_checkpoint.h"
 #include "platform/db/connection.h"
 #include "suppliers/currency/currency_table.h"
 #include "suppliers/loader/load_progress.h"
+#include "suppliers/loader/load_settings.h"
 
 #include <QDateTime>
 #include <QString>
 
 namespace velmora::loader {
 
-// The switches of SetupUser.ini [SetupUsers] and the client mode that
-// change how a price list is read.
-struct LoaderSwitches {
-    QString degreePricePostav = QStringLiteral("2"); // places, or "X": no rounding
-    bool loadPriceNull = false;                      // a price without digits loads as 0
-    bool ormita = false;                             // ClientModeOrmita
-
-    // DegreePricePostav (default "2") and LoadPriceNull (default "0").
-    static LoaderSwitches fromIni(const QString& userIniPath, bool ormita);
-};
-
 struct LoadRequest {
     QString name;               // the price list (AllPostavSetup.Postavshik)
-    LoaderSwitches switches;
-    CurrencyTable rates;        // a copy taken when the load was asked for
+    LoadSettings settings;
     LoadProgress* progress = nullptr;
+    // Copies the write-ahead log into the database file on a thread of its
+    // own after the list is stored and again after it is indexed (for a
+    // connection whose own copies are paused); none: the connection's own.
+    db::BackgroundCheckpoint* logCopy = nullptr;
     QDateTime startTime = QDateTime::currentDateTime(); // the load's time stamp
 };
 
@@ -59,13 +53,22 @@ struct LoadResult {
 // there (brands/article_normaliser.h).
 //
 // The new offers are not put in the search index inside that transaction:
-// the caller runs catchUpSupplierGoodsIndex after the load (the search
-// finds them in the meantime, testing them on the rows).
+// once it has committed (the progress hears listStored; the search finds
+// them, testing them on the rows) they are indexed in one pass and the
+// index on their articles is built, each in a transaction of its own
+// (catchUpSupplierGoodsIndex, completeOfferIndexes; a failure there leaves
+// them to the search's test on the rows and the next start). The pages of
+// each commit go from the write-ahead log into the file through
+// `request.logCopy`.
 //
 // A disk without room for the new offers (SQLITE_FULL) leaves the old ones
 // too and returns DiskFullText; other database failures throw db::DbError,
 // the transaction then rolled back.
 LoadResult LoadPriceList(db::Connection& priceDb, db::Connection& settingsDb, const LoadRequest& request);
+
+// The load up to its commit, without the search index's catch-up and the
+// log copy: what a load that was stopped between the two leaves.
+LoadResult StorePriceList(db::Connection& priceDb, db::Connection& settingsDb, const LoadRequest& request);
 
 // The texts a load reports.
 QString DisabledText(const QString& name);      // Поставщик "<name>" Отключен!

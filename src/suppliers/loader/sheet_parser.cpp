@@ -180,25 +180,25 @@ bool SheetRowParser::parseRow(int row, const std::vector<const sheet::RowCell*>&
 
     // A row with a name whose price is no one number is counted: the user
     // learns which rows the list lost (or got at 0) and why.
-    if (!price.isPrice && price.hasDigits && (list_.ormita || !name.isEmpty())) {
+    if (!price.isPrice && price.hasDigits && (list_.settings.ormita || !name.isEmpty())) {
         if (stats.unclearPrices++ == 0) {
             stats.firstUnclearRow = row;
             stats.firstUnclearText = priceText;
         }
     }
-    if (!list_.ormita) {
+    if (!list_.settings.ormita) {
         if (name.isEmpty())
             return false;
-        if (!price.isPrice && !list_.loadPriceNull)
+        if (!price.isPrice && !list_.settings.loadPriceNull)
             return false;
     }
 
-    int currency = sheetCurrency_ >= 0 ? sheetCurrency_ : list_.rates.displayIndex;
+    int currency = sheetCurrency_ >= 0 ? sheetCurrency_ : list_.settings.rates.displayIndex;
     if (currencyColumn_ > 0) {
         const QString code = rowCurrencyText.isEmpty() ? CurrencyCode(*carriedCurrency_)
                                                        : NormaliseRowCurrencyText(rowCurrencyText);
         const int index = CurrencyIndexOfCode(code);
-        currency = index >= 0 ? index : list_.rates.displayIndex;
+        currency = index >= 0 ? index : list_.settings.rates.displayIndex;
         *carriedCurrency_ = currency;
     }
 
@@ -209,7 +209,7 @@ bool SheetRowParser::parseRow(int row, const std::vector<const sheet::RowCell*>&
     record.sourceRow = row;
     record.currencyIndex = std::int8_t(currency);
     record.prices = ComputeStoredPrices({price.value, pricemax.value, list_.conversion, double(sheet_.nacen)},
-                                        list_.rates.factor(currency), list_.rounding);
+                                        list_.settings.rates.factor(currency), list_.rounding);
 
     // The texts in the store's order: art, name, warranty, stock,
     // description, extra text.

@@ -2,6 +2,7 @@
 
 #include "platform/spreadsheet/reader.h"
 #include "suppliers/currency/currency_table.h"
+#include "suppliers/loader/load_settings.h"
 #include "suppliers/loader/offer_store.h"
 #include "suppliers/loader/sheet_columns.h"
 #include "suppliers/loader/price_list_setup.h"
@@ -12,13 +13,12 @@
 
 namespace velmora::loader {
 
-// What stays the same for every sheet of one load.
+// What stays the same for every sheet of one load: the run's settings, the
+// list's conversion factor and the rounding they make.
 struct ListContext {
+    const LoadSettings& settings;
     double conversion = 1;
     PriceRounding rounding;
-    CurrencyTable rates;
-    bool loadPriceNull = false;
-    bool ormita = false;
 };
 
 struct SheetParseStats {
