@@ -50,7 +50,7 @@ QStringList userOption()
 
 } // namespace
 
-MariaDbServer::MariaDbServer()
+MariaDbServer::MariaDbServer(const QStringList& options) : options_(options)
 {
     if (!dir_.isValid())
         throw std::runtime_error("no temporary folder for the server");
@@ -91,7 +91,7 @@ bool MariaDbServer::start(int port)
                                QStringLiteral("--port=%1").arg(port), QStringLiteral("--skip-grant-tables"),
                                QStringLiteral("--character-set-server=utf8mb4"),
                                QStringLiteral("--collation-server=utf8mb4_general_ci")} +
-                       userOption() + engineOptions());
+                       userOption() + engineOptions() + options_);
     if (!server_->waitForStarted(10000))
         return false;
     QElapsedTimer clock;
@@ -147,7 +147,10 @@ QString MariaDbServer::clientQuery(const QString& sql, const QString& database) 
 
 void MariaDbServer::createDatabase(const QString& name, const QString& charset) const
 {
-    clientQuery(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET %2").arg(name, charset));
+    if (charset.isEmpty())
+        clientQuery(QStringLiteral("CREATE DATABASE `%1`").arg(name));
+    else
+        clientQuery(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET %2").arg(name, charset));
 }
 
 } // namespace velmora::test

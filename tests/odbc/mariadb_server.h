@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -18,7 +19,9 @@ namespace velmora::test {
 class MariaDbServer {
 public:
     // Throws std::runtime_error with the server's log when it cannot start.
-    MariaDbServer();
+    // `options` are further mariadbd options, given after the defaults
+    // ("--character-set-server=latin1").
+    explicit MariaDbServer(const QStringList& options = {});
     ~MariaDbServer();
     MariaDbServer(const MariaDbServer&) = delete;
     MariaDbServer& operator=(const MariaDbServer&) = delete;
@@ -26,13 +29,16 @@ public:
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int port() const { return port_; }
     QString folder() const { return dir_.path(); }
+    // The server's process, for a test that stops and continues it.
+    qint64 pid() const { return server_ ? server_->processId() : 0; }
 
     // Runs SQL through the server's own command-line client (mariadb) and
     // returns its output: one line per row, tab between columns, no header.
     // LOAD DATA LOCAL INFILE is allowed.
     // Throws std::runtime_error with the client's message when it fails.
     QString clientQuery(const QString& sql, const QString& database = {}) const;
-    // A fresh database; its character set when given ("cp1251").
+    // A fresh database; its character set when given ("cp1251"), the
+    // server's own when empty.
     void createDatabase(const QString& name, const QString& charset = QStringLiteral("utf8mb4")) const;
 
 private:
@@ -42,6 +48,7 @@ private:
 
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> server_;
+    QStringList options_;
     int port_ = 0;
 };
 

@@ -10,9 +10,12 @@
 #include "platform/odbc/data_source.h"
 #include "platform/odbc/odbc_connection.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <memory>
+
+#include <signal.h>
 
 using namespace velmora;
 using namespace velmora::output;
@@ -147,6 +150,8 @@ TEST_F(ShopUploadTest, AnotherUploadReplacesTheTablesAndAnEmptyOneStaysATable)
     EXPECT_EQ(client(QStringLiteral("SELECT COUNT(*) FROM price_main")), QStringLiteral("3\n"));
 }
 
+// The tables are made in utf8mb4 whatever the database's own set is: a
+// shop that reads in code page 1251 still gets its names.
 TEST_F(ShopUploadTest, ACodePage1251DatabaseKeepsCyrillic)
 {
     useDatabase(QStringLiteral("shop1251"), QStringLiteral("cp1251"));
@@ -154,29 +159,55 @@ TEST_F(ShopUploadTest, ACodePage1251DatabaseKeepsCyrillic)
     addPriceOut(11, QStringLiteral("А-1"), QStringLiteral("чайник"), 110);
     const ShopUploadResult result = UploadShopTables(priceDb);
     ASSERT_TRUE(result.done) << result.message.toStdString();
-    EXPECT_EQ(client(QStringLiteral("SELECT HEX(Tovar) FROM price_main")), QStringLiteral("F7E0E9EDE8EA\n"));
+    EXPECT_EQ(client(QStringLiteral("SELECT DISTINCT CCSA.CHARACTER_SET_NAME FROM information_schema.TABLES T "
+                                    "JOIN information_schema.COLLATION_CHARACTER_SET_APPLICABILITY CCSA "
+                                    "ON CCSA.COLLATION_NAME = T.TABLE_COLLATION WHERE T.TABLE_SCHEMA = 'shop1251'")),
+              QStringLiteral("utf8mb4\n"));
+    EXPECT_EQ(client(QStringLiteral("SELECT HEX(CONVERT(Tovar USING cp1251)) FROM price_main")),
+              QStringLiteral("F7E0E9EDE8EA\n"));
     odbc::Connection shop(shopConnectionString());
     EXPECT_EQ(shop.scalar(QStringLiteral("SELECT Comment FROM tovar_tree")).toString(),
               QStringLiteral("Ёлочные игрушки"));
 }
 
-TEST_F(ShopUploadTest, AValueTheServerCannotStoreKeepsTheShopsTables)
+// A value the server cannot store midway through the combined price, in
+// the second array of rows, or in the output price table: the message names
+// the row and its column in Russian, and the shop keeps its tables.
+TEST_F(ShopUploadTest, AValueTheServerCannotStoreIsNamedAndKeepsTheShopsTables)
 {
-    useDatabase(QStringLiteral("strict"), QStringLiteral("cp1251"));
+    struct Case {
+        const char* what;
+        const char* update; // ?1 the value, ?2 the svod row
+        QVariant value;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a good's code past the server's int(11)", "UPDATE svod SET Code_sootv = ?1 WHERE rowid = ?2",
+         qint64(3000000000),
+         "Сводный прайс: товар с кодом 3000000000, поставщик \"Поставщик 1198\", позиция \"Предложение\": "
+         "поле Code_sootv таблицы svod — число 3000000000 не помещается в колонку сервера int(11)"},
+        {"a base price past the server's float", "UPDATE Price_Out SET PriceBase = ?1 WHERE Code = 12 OR ?2 = 0",
+         1e39,
+         "Товар с кодом 12 \"Тостер ∞\": поле PriceBase таблицы price_main — число 1.0e+39 не помещается в "
+         "колонку сервера float"},
+    };
+    useDatabase(QStringLiteral("strict"));
     makeShop();
-    exec(QStringLiteral("UPDATE Price_Out SET Tovar = 'Тостер' WHERE Code = 12")); // "∞" has no place in cp1251
     ASSERT_TRUE(UploadShopTables(priceDb).done);
-    // Midway through the combined price, in the second array of rows: a
-    // character the server's code page lacks.
     for (int i = 0; i < 1500; ++i)
         addOffer(11, QStringLiteral("Поставщик %1").arg(i), i);
-    exec(QStringLiteral("UPDATE svod SET Tovar = 'Кабель ∞' WHERE rowid = (SELECT rowid FROM svod LIMIT 1 OFFSET 1200)"));
-    const ShopUploadResult result = UploadShopTables(priceDb);
-    EXPECT_FALSE(result.done);
-    EXPECT_TRUE(result.message.startsWith(shopUploadFailedMessage(QString()))) << result.message.toStdString();
-    EXPECT_TRUE(result.message.contains(QStringLiteral("Tovar"))) << result.message.toStdString();
-    EXPECT_EQ(tables(), QStringLiteral("parametr\nprice_main\nsvod\ntovar_tree\n"));
-    EXPECT_EQ(client(QStringLiteral("SELECT COUNT(*) FROM svod")), QStringLiteral("2\n"));
+    const qint64 row = priceDb.scalar(QStringLiteral("SELECT rowid FROM svod ORDER BY rowid LIMIT 1 OFFSET 1200")).toLongLong();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db::Savepoint restore(priceDb, QStringLiteral("one_case"));
+        exec(QString::fromUtf8(c.update), {c.value, row});
+        const ShopUploadResult result = UploadShopTables(priceDb);
+        EXPECT_FALSE(result.done);
+        EXPECT_EQ(result.message, shopUploadFailedMessage(QString::fromUtf8(c.named)));
+        EXPECT_EQ(tables(), QStringLiteral("parametr\nprice_main\nsvod\ntovar_tree\n"));
+        EXPECT_EQ(client(QStringLiteral("SELECT COUNT(*) FROM svod")), QStringLiteral("2\n"));
+        restore.rollBack();
+    }
 }
 
 // A name longer than the server's column: the message names the good and
@@ -216,6 +247,121 @@ TEST_F(ShopUploadTest, AValueTooLongForItsColumnIsNamedAndNothingIsSent)
     const ShopUploadResult fits = UploadShopTables(priceDb);
     EXPECT_TRUE(fits.done) << fits.message.toStdString();
     EXPECT_EQ(client(QStringLiteral("SELECT CHAR_LENGTH(Tovar) FROM price_main WHERE Code = 12")), QStringLiteral("200\n"));
+}
+
+// A shop's database at a server whose default character set is latin1,
+// holding tables of its own under names an upload might have used.
+TEST_F(ShopUploadTest, ALatin1DatabaseTakesCyrillicAndKeepsTheShopsOwnTables)
+{
+    MariaDbServer latin1({QStringLiteral("--character-set-server=latin1"),
+                          QStringLiteral("--collation-server=latin1_swedish_ci")});
+    database_ = QStringLiteral("latin1shop");
+    latin1.createDatabase(database_, QString());
+    ASSERT_EQ(latin1.clientQuery(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA "
+                                                "WHERE SCHEMA_NAME = 'latin1shop'")),
+              QStringLiteral("latin1\n"));
+    const QStringList ownTables = {QStringLiteral("price_main_old"), QStringLiteral("svod_tmp"),
+                                   QStringLiteral("parametr_old"), QStringLiteral("tovar_tree_tmp"),
+                                   QStringLiteral("price_main_velmora_new")};
+    for (const QString& table : ownTables)
+        latin1.clientQuery(QStringLiteral("CREATE TABLE %1 (id int, note varchar(20)); "
+                                          "INSERT INTO %1 VALUES (1, 'shop''s own')").arg(table),
+                           database_);
+    RegisterShopDataSource(latin1.host(), database_, odbc::MariaDbDriverPath(), QString::number(latin1.port()));
+    exec(QStringLiteral("UPDATE parametr SET Path = ?1 WHERE Id = 6"), {shopConnectionString()});
+    makeShop();
+
+    // The second run through a connection string that asks for latin1.
+    const QString latin1Session = QStringLiteral("DRIVER=%1;SERVER=127.0.0.1;PORT=%2;DATABASE=%3;CHARSET=latin1")
+                                      .arg(odbc::MariaDbDriverPath())
+                                      .arg(latin1.port())
+                                      .arg(database_);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 2)
+            exec(QStringLiteral("UPDATE parametr SET Path = ?1 WHERE Id = 6"), {latin1Session});
+        const ShopUploadResult result = UploadShopTables(priceDb);
+        ASSERT_TRUE(result.done) << result.message.toStdString();
+        EXPECT_EQ(latin1.clientQuery(QStringLiteral("SHOW TABLES"), database_),
+                  QStringLiteral("parametr\nparametr_old\nprice_main\nprice_main_old\nprice_main_velmora_new\nsvod\n"
+                                 "svod_tmp\ntovar_tree\ntovar_tree_tmp\n"));
+        for (const QString& table : ownTables)
+            EXPECT_EQ(latin1.clientQuery(QStringLiteral("SELECT * FROM ") + table, database_),
+                      QStringLiteral("1\tshop's own\n"))
+                << table.toStdString();
+        // The names as they were, through the server's own client and
+        // through the driver.
+        EXPECT_EQ(latin1.clientQuery(QStringLiteral("SELECT Tovar FROM price_main ORDER BY Code"), database_),
+                  QStringLiteral("Чайник «Витязь» 2л\nТостер ∞\n"));
+        EXPECT_EQ(latin1.clientQuery(QStringLiteral("SELECT Comment FROM tovar_tree ORDER BY Code"), database_),
+                  QStringLiteral("Бытовая техника\nЧайники «Ёлка»\n"));
+        odbc::Connection shop(shopConnectionString());
+        EXPECT_EQ(shop.scalar(QStringLiteral("SELECT Postavshik FROM svod LIMIT 1")).toString(),
+                  QStringLiteral("Поставщик Ё"));
+    }
+}
+
+// A server that stops answering midway (stopped, not killed): the upload
+// gives up within its timeout with a message in Russian; once the server
+// goes on, the shop's live tables are as they were, and the next upload
+// clears what the stopped one left behind.
+TEST_F(ShopUploadTest, AServerThatStopsAnsweringEndsTheUploadWithinTheTimeout)
+{
+    useDatabase(QStringLiteral("stalled"));
+    makeShop();
+    ASSERT_TRUE(UploadShopTables(priceDb).done);
+    const QString live = QStringLiteral("SELECT (SELECT COUNT(*) FROM price_main), (SELECT COUNT(*) FROM svod), "
+                                        "(SELECT GROUP_CONCAT(Tovar ORDER BY Code) FROM price_main)");
+    const QString before = client(live);
+    for (int i = 0; i < 3000; ++i)
+        addOffer(11, QStringLiteral("Поставщик %1").arg(i), i);
+    addPriceOut(13, QStringLiteral("C-3"), QStringLiteral("Миксер"), 10);
+
+    // The server is stopped as the combined price begins, and goes on
+    // whatever happens to the test.
+    struct StopServer : Progress {
+        qint64 pid;
+        bool stopped = false;
+        QElapsedTimer sinceStop;
+        explicit StopServer(qint64 pid) : pid(pid) {}
+        ~StopServer() override { goOn(); }
+        void start(const QString& text, int) override
+        {
+            if (text.contains(QStringLiteral("Экспорт сводного прайса")) && !stopped) {
+                stopped = ::kill(pid_t(pid), SIGSTOP) == 0;
+                sinceStop.start();
+            }
+        }
+        void step(int) override {}
+        void goOn()
+        {
+            if (stopped)
+                ::kill(pid_t(pid), SIGCONT);
+            stopped = false;
+        }
+    } stopServer(server_->pid());
+    ShopUploadOptions options;
+    options.serverTimeout = 3;
+    const ShopUploadResult result = UploadShopTables(priceDb, &stopServer, options);
+    ASSERT_TRUE(stopServer.stopped);
+    const qint64 elapsed = stopServer.sinceStop.elapsed();
+    stopServer.goOn();
+
+    EXPECT_FALSE(result.done);
+    EXPECT_EQ(result.message,
+              shopUploadFailedMessage(QStringLiteral("Сервер MySQL не ответил за 3 секунды. Проверьте, работает ли "
+                                                     "сервер и есть ли связь с ним, и повторите обновление.")));
+    EXPECT_LT(elapsed, 3000 + 2000) << "the upload waited " << elapsed << " ms for the stopped server";
+    EXPECT_EQ(client(live), before);
+    // The working tables it made are still there: the server did not
+    // answer when they were to be dropped.
+    EXPECT_EQ(tables(), QStringLiteral("parametr\nparametr_velmora_new\nprice_main\nprice_main_velmora_new\nsvod\n"
+                                       "svod_velmora_new\ntovar_tree\ntovar_tree_velmora_new\n"));
+
+    const ShopUploadResult again = UploadShopTables(priceDb);
+    ASSERT_TRUE(again.done) << again.message.toStdString();
+    EXPECT_EQ(tables(), QStringLiteral("parametr\nprice_main\nsvod\ntovar_tree\n"));
+    EXPECT_EQ(client(QStringLiteral("SELECT COUNT(*) FROM svod")), QStringLiteral("3002\n"));
 }
 
 TEST_F(ShopUploadTest, WithoutAConnectionStringNothingIsSent)

@@ -7,14 +7,16 @@
 #include "platform/odbc/odbc_error.h"
 #include "storage/value_helpers.h"
 
-#include <QSet>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -29,7 +31,7 @@ constexpr int kBatchRows = 1000;
 
 struct ShopColumn {
     const char* name;
-    const char* serverType; // as the "_tmp" table declares it: int(11), varchar(n), float, double
+    const char* serverType; // as the working table declares it: int(11), varchar(n), float, double
 };
 
 struct ShopTable {
@@ -193,18 +195,8 @@ QString overLongValues(db::Connection& priceDb)
     return text;
 }
 
-// The order the temporary tables are made in.
+// The order the working tables are made in.
 constexpr const char* kCreateOrder[] = {"parametr", "price_main", "svod", "tovar_tree"};
-
-QString named(const char* table, const char* suffix) { return QLatin1String(table) + QLatin1String(suffix); }
-
-QString tableList(const char* suffix)
-{
-    QStringList names;
-    for (const char* table : kCreateOrder)
-        names << named(table, suffix);
-    return names.join(u',');
-}
 
 const ShopTable& tableNamed(const char* name)
 {
@@ -212,6 +204,110 @@ const ShopTable& tableNamed(const char* name)
     return *std::find_if(tables.begin(), tables.end(),
                          [name](const ShopTable& t) { return qstrcmp(t.name, name) == 0; });
 }
+
+// The comment that marks a table as the upload's own.
+const QString kUploadMark = QStringLiteral("Velmora shop upload");
+
+QString quoted(const QString& name) { return u'`' + name + u'`'; }
+
+// The upload was asked to stop.
+struct Cancelled {};
+
+void stopIfCancelled(const ShopUploadOptions& options)
+{
+    if (options.cancel && options.cancel->load(std::memory_order_relaxed))
+        throw Cancelled{};
+}
+
+// The tables of the shop's database and whether each is the upload's own.
+// Names compare without case, as a server on Windows does.
+class ServerTables {
+public:
+    explicit ServerTables(odbc::Connection& server)
+    {
+        odbc::Statement list = server.query(QStringLiteral(
+            "SELECT TABLE_NAME, TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"));
+        while (list.step())
+            tables_.insert(list.text(0).toLower(), Table{list.text(0), list.text(1)});
+    }
+    bool exists(const QString& name) const { return tables_.contains(name.toLower()); }
+    void remove(const QString& name) { tables_.remove(name.toLower()); }
+
+    // The working name for a live table: "<table>_velmora_<role>", with a
+    // number after it while a table of the shop's own has the name.
+    QString workingName(const char* table, const char* role) const
+    {
+        const QString base = workingBase(table, role);
+        QString name = base;
+        for (int n = 2; exists(name); ++n)
+            name = base + QString::number(n);
+        return name;
+    }
+
+    // The working tables an earlier upload left (stopped before it could
+    // drop them): names of the working pattern that carry the upload's mark.
+    QStringList leftovers() const
+    {
+        QStringList names;
+        for (const Table& t : tables_) {
+            if (t.comment != kUploadMark)
+                continue;
+            for (const char* table : kCreateOrder)
+                for (const char* role : {"new", "old"})
+                    if (t.name.startsWith(workingBase(table, role), Qt::CaseInsensitive))
+                        names << t.name;
+        }
+        return names;
+    }
+
+private:
+    static QString workingBase(const char* table, const char* role)
+    {
+        return QLatin1String(table) + QStringLiteral("_velmora_") + QLatin1String(role);
+    }
+
+    struct Table {
+        QString name;
+        QString comment;
+    };
+    QHash<QString, Table> tables_; // by lower-case name
+};
+
+// The connection to the server is gone: no answer within the timeout, or
+// the link broke.
+bool isLostServer(const odbc::OdbcError& error)
+{
+    const QString state = error.sqlState();
+    return state == QLatin1String("HYT00") || state == QLatin1String("HYT01") || state.startsWith(QLatin1String("08")) ||
+           error.nativeError() == 2013 || error.nativeError() == 2006;
+}
+
+// Why a column of the server cannot hold the value `select` has in column
+// c; empty when it can. Numbers are looked at here, texts by their length
+// before anything is sent.
+QString unstorable(const ShopColumn& column, const db::Statement& select, int c)
+{
+    const QLatin1String type(column.serverType);
+    if (type.startsWith(QLatin1String("int"))) {
+        const qint64 x = select.integer(c);
+        if (x < std::numeric_limits<qint32>::min() || x > std::numeric_limits<qint32>::max())
+            return QStringLiteral("число %1 не помещается в колонку сервера %2").arg(x).arg(type);
+    } else if (!type.startsWith(QLatin1String("varchar"))) {
+        const double x = select.number(c);
+        const double most = type == QLatin1String("float") ? double(std::numeric_limits<float>::max())
+                                                           : std::numeric_limits<double>::max();
+        if (!std::isfinite(x) || std::fabs(x) > most)
+            return QStringLiteral("число %1 не помещается в колонку сервера %2").arg(select.text(c)).arg(type);
+    }
+    return QString();
+}
+
+// A row with a value the server cannot store, found before it is sent.
+class UnstorableRow : public std::runtime_error {
+public:
+    explicit UnstorableRow(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
 
 // One thread that runs one piece of work at a time, the next given once
 // the last is done (wait() first); an exception of the work comes out of
@@ -277,10 +373,11 @@ private:
     std::thread thread_;
 };
 
-// Streams one table of the price database into its "_tmp" table. While the
+// Streams one table of the price database into its working table. While the
 // server stores one array of rows, the next is read: the statement runs on
 // a thread of its own, one array at a time, and the progress moves on here.
-qint64 copyTable(db::Connection& priceDb, odbc::Connection& server, const ShopTable& table, Progress* progress)
+qint64 copyTable(db::Connection& priceDb, odbc::Connection& server, const ShopTable& table, const QString& target,
+                 Progress* progress, const ShopUploadOptions& options)
 {
     const QString source = sourceQuery(table);
     const qint64 total = priceDb.scalar(QStringLiteral("SELECT count(*) FROM (%1)").arg(source)).toLongLong();
@@ -294,7 +391,7 @@ qint64 copyTable(db::Connection& priceDb, odbc::Connection& server, const ShopTa
         marks << QStringLiteral("?");
     }
     odbc::Statement insert = server.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                .arg(named(table.name, "_tmp"), columnNames(table), marks.join(u',')));
+                                                .arg(quoted(target), columnNames(table), marks.join(u',')));
     odbc::ParameterBatch batches[2] = {odbc::ParameterBatch(types, kBatchRows),
                                        odbc::ParameterBatch(types, kBatchRows)};
     int filling = 0;
@@ -310,6 +407,7 @@ qint64 copyTable(db::Connection& priceDb, odbc::Connection& server, const ShopTa
         if (batch.size() == 0)
             return;
         waitSent();
+        stopIfCancelled(options);
         sent = batch.size();
         sender.start([&insert, &batch] { insert.execute(batch); });
         filling = 1 - filling;
@@ -326,6 +424,11 @@ qint64 copyTable(db::Connection& priceDb, odbc::Connection& server, const ShopTa
                     batch.setNull(c);
                     continue;
                 }
+                if (const QString why = unstorable(table.columns[size_t(c)], select, c); !why.isEmpty())
+                    throw UnstorableRow(rowNamed(table, select) + QStringLiteral(": поле %1 таблицы %2 — ")
+                                                                   .arg(QLatin1String(table.columns[size_t(c)].name),
+                                                                        QLatin1String(table.name)) +
+                                     why);
                 switch (types[size_t(c)]) {
                 case ParameterType::Integer: batch.setInt(c, select.integer(c)); break;
                 case ParameterType::Double: batch.setDouble(c, select.number(c)); break;
@@ -350,31 +453,6 @@ qint64 copyTable(db::Connection& priceDb, odbc::Connection& server, const ShopTa
     return rows;
 }
 
-// The tables of the server's database, by their exact names.
-QSet<QString> serverTables(odbc::Connection& server)
-{
-    QSet<QString> names;
-    odbc::Statement show = server.query(QStringLiteral("SHOW TABLES"));
-    while (show.step())
-        names.insert(show.text(0));
-    return names;
-}
-
-// One statement: every live table becomes "_old" and every "_tmp" table
-// live, so no moment sees a table missing.
-void swapTables(odbc::Connection& server)
-{
-    const QSet<QString> existing = serverTables(server);
-    QStringList renames;
-    for (const char* table : kCreateOrder) {
-        const QString live = QLatin1String(table);
-        if (existing.contains(live))
-            renames << live + QStringLiteral(" TO ") + named(table, "_old");
-        renames << named(table, "_tmp") + QStringLiteral(" TO ") + live;
-    }
-    server.exec(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")));
-}
-
 } // namespace
 
 QString shopUploadNoConnectionMessage()
@@ -390,7 +468,34 @@ QString shopUploadFailedMessage(const QString& reason)
     return QStringLiteral("Данные в MySQL не обновлены: прежние таблицы магазина оставлены как были.\r\r") + reason;
 }
 
-ShopUploadResult UploadShopTables(db::Connection& priceDb, Progress* progress)
+QString shopUploadCancelledMessage()
+{
+    return QStringLiteral("Обновление данных в MySQL отменено: прежние таблицы магазина оставлены как были.");
+}
+
+namespace {
+
+QString noAnswerText(int seconds)
+{
+    return QStringLiteral("Сервер MySQL не ответил за %1. Проверьте, работает ли сервер и есть ли связь с ним, "
+                          "и повторите обновление.")
+        .arg(RussianCount(seconds, QStringLiteral("секунду"), QStringLiteral("секунды"), QStringLiteral("секунд")));
+}
+
+// What a failure says to the user: a row the server cannot store, a server
+// that stopped answering, or the failure's own text.
+QString failureReason(const std::exception& failure, int timeout)
+{
+    if (const auto* unstorable = dynamic_cast<const UnstorableRow*>(&failure))
+        return unstorable->message();
+    if (const auto* odbcError = dynamic_cast<const odbc::OdbcError*>(&failure); odbcError && isLostServer(*odbcError))
+        return noAnswerText(timeout);
+    return ErrorText(failure);
+}
+
+} // namespace
+
+ShopUploadResult UploadShopTables(db::Connection& priceDb, Progress* progress, const ShopUploadOptions& options)
 {
     ShopUploadResult result;
     struct Finish {
@@ -399,8 +504,12 @@ ShopUploadResult UploadShopTables(db::Connection& priceDb, Progress* progress)
     } finish{progress};
 
     odbc::Connection server;
-    bool madeTables = false;
+    QStringList made;        // working tables this upload created
+    bool swapping = false;   // the RENAME was sent
+    bool lostServer = false; // no answer: the connection is of no more use
     try {
+        // One moment of the price database for all four tables.
+        db::Savepoint snapshot(priceDb, QStringLiteral("shop_upload"));
         const QString connectionString = readExportParameters(priceDb).connectionString();
         if (connectionString.isEmpty()) {
             result.message = shopUploadNoConnectionMessage();
@@ -410,45 +519,93 @@ ShopUploadResult UploadShopTables(db::Connection& priceDb, Progress* progress)
             result.message = shopUploadFailedMessage(overLong);
             return result;
         }
-        server.open(connectionString);
-        // A value a column cannot hold fails its statement on MyISAM too.
+        stopIfCancelled(options);
+        odbc::ConnectOptions connect;
+        connect.readWriteTimeout = options.serverTimeout;
+        // Texts reach the server as they are whatever its default set is.
+        connect.charset = QStringLiteral("utf8mb4");
+        server.open(connectionString, connect);
+        // A value a column cannot hold fails its statement on MyISAM too; a
+        // table the shop's readers hold makes the swap fail in time rather
+        // than wait.
         server.exec(QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', @@SESSION.sql_mode, 'STRICT_ALL_TABLES')"));
+        server.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(qMax(1, options.serverTimeout / 2)));
 
-        madeTables = true;
-        server.exec(QStringLiteral("drop table if exists ") + tableList("_tmp"));
-        // Left by an upload stopped between its swap and its clean-up.
-        server.exec(QStringLiteral("drop table if exists ") + tableList("_old"));
+        ServerTables tables(server);
+        for (const QString& leftover : tables.leftovers()) {
+            server.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoted(leftover));
+            tables.remove(leftover);
+        }
         startProgress(progress, QStringLiteral("                 Создание временных страниц"), 4);
+        QHash<QString, QString> working; // live table -> its working table
         for (const char* table : kCreateOrder) {
-            server.exec(QStringLiteral("CREATE TABLE if not exists %1 (%2) ENGINE=MyISAM")
-                            .arg(named(table, "_tmp"), createColumns(tableNamed(table))));
+            const QString name = tables.workingName(table, "new");
+            made << name;
+            server.exec(QStringLiteral("CREATE TABLE %1 (%2) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COMMENT='%3'")
+                            .arg(quoted(name), createColumns(tableNamed(table)), kUploadMark));
+            working.insert(QLatin1String(table), name);
             stepProgress(progress);
         }
 
         qint64* counts[] = {&result.priceMainRows, &result.parametrRows, &result.svodRows, &result.tovarTreeRows};
-        for (size_t i = 0; i < shopTables().size(); ++i)
-            *counts[i] = copyTable(priceDb, server, shopTables()[i], progress);
+        for (size_t i = 0; i < shopTables().size(); ++i) {
+            const ShopTable& table = shopTables()[i];
+            *counts[i] = copyTable(priceDb, server, table, working.value(QLatin1String(table.name)), progress, options);
+        }
+        stopIfCancelled(options);
 
+        // One statement: every live table goes aside and every working table
+        // takes its place, so no moment sees a table missing.
         startProgress(progress, QStringLiteral("                    Обновление данных в таблицах"), 2);
-        swapTables(server);
-        madeTables = false;
+        QStringList renames;
+        QStringList replaced;
+        for (const char* table : kCreateOrder) {
+            const QString live = QLatin1String(table);
+            if (tables.exists(live)) {
+                const QString old = tables.workingName(table, "old");
+                renames << quoted(live) + QStringLiteral(" TO ") + quoted(old);
+                replaced << old;
+            }
+            renames << quoted(working.value(live)) + QStringLiteral(" TO ") + quoted(live);
+        }
+        swapping = true;
+        server.exec(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")));
+        made.clear();
         stepProgress(progress);
-        server.exec(QStringLiteral("drop table if exists ") + tableList("_old"));
-        stepProgress(progress);
-        server.close();
         result.done = true;
         result.message = shopUploadDoneMessage();
-    } catch (const std::exception& e) {
-        result.message = shopUploadFailedMessage(ErrorText(e));
-        if (madeTables && server.isOpen()) {
-            try {
-                server.exec(QStringLiteral("drop table if exists ") + tableList("_tmp"));
-            } catch (const odbc::OdbcError&) {
-                // The failure already reported is the one that matters.
-            }
+        // The shop has its new tables; the old ones are dropped now, or by
+        // the next upload when the server stops answering here.
+        try {
+            for (const QString& old : replaced)
+                server.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoted(old));
+        } catch (const odbc::OdbcError&) {
         }
+        stepProgress(progress);
         server.close();
+    } catch (const Cancelled&) {
+        result.cancelled = true;
+        result.message = shopUploadCancelledMessage();
+    } catch (const std::exception& e) {
+        const auto* odbcError = dynamic_cast<const odbc::OdbcError*>(&e);
+        lostServer = odbcError && isLostServer(*odbcError);
+        if (swapping && lostServer)
+            result.message = QStringLiteral("Сервер MySQL перестал отвечать, когда таблицы магазина заменялись: "
+                                            "магазин видит либо прежние таблицы, либо новые, целиком. ") +
+                             noAnswerText(options.serverTimeout);
+        else
+            result.message = shopUploadFailedMessage(failureReason(e, options.serverTimeout));
     }
+    if (!made.isEmpty() && server.isOpen() && !lostServer) {
+        // What this upload made and did not put in place; a server that no
+        // longer answers keeps them until the next upload drops them.
+        try {
+            for (const QString& name : made)
+                server.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoted(name));
+        } catch (const odbc::OdbcError&) {
+        }
+    }
+    server.close();
     return result;
 }
 

@@ -3,16 +3,11 @@
 #include "connection_string.h"
 #include "odbc_handles.h"
 
+#include <QStringList>
+
 namespace velmora::odbc {
 
 using namespace detail;
-
-namespace {
-
-// Seconds a connection attempt may take before it fails.
-constexpr SQLULEN kLoginTimeout = 15;
-
-} // namespace
 
 Connection::Connection()
 {
@@ -41,11 +36,18 @@ Connection::~Connection()
         SQLFreeHandle(SQL_HANDLE_ENV, env_);
 }
 
-void Connection::open(const QString& connectionString)
+void Connection::open(const QString& connectionString, const ConnectOptions& options)
 {
     close();
-    const QString odbcString = OdbcConnectionString(connectionString);
-    SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, SQLPOINTER(kLoginTimeout), 0);
+    QStringList keys{OdbcConnectionString(connectionString)};
+    if (keys.first().trimmed().endsWith(u';'))
+        keys.first() = keys.first().trimmed().chopped(1);
+    if (options.readWriteTimeout > 0)
+        keys << QStringLiteral("READ_TIMEOUT=%1;WRITE_TIMEOUT=%1").arg(options.readWriteTimeout);
+    if (!options.charset.isEmpty())
+        keys << QStringLiteral("CHARSET=") + options.charset;
+    const QString odbcString = keys.join(u';');
+    SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, SQLPOINTER(SQLULEN(qMax(options.loginTimeout, 0))), 0);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
     const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, const_cast<SQLWCHAR*>(wide(odbcString)), SQL_NTS, out,

@@ -7,6 +7,21 @@
 
 namespace velmora::odbc {
 
+// How a connection is made. The keys go after the caller's in the
+// connection string, so they are the ones in force.
+struct ConnectOptions {
+    // Seconds to log in.
+    int loginTimeout = 15;
+    // Seconds each read from and write to the server may wait; 0: as long
+    // as it takes. A server that stops answering then fails the statement
+    // (MariaDB's driver keys READ_TIMEOUT and WRITE_TIMEOUT), and the
+    // connection is lost.
+    int readWriteTimeout = 0;
+    // The session's character set (MariaDB's driver key CHARSET); empty:
+    // the driver's own.
+    QString charset;
+};
+
 // One connection through the unixODBC driver manager, with its own
 // environment; disconnected and freed by its destructor. Statements made
 // from it must not outlive it.
@@ -23,7 +38,7 @@ public:
     // ("DSN=name;UID=...", or "DRIVER=...;SERVER=..."); an ADO string is
     // first made one by OdbcConnectionString. Throws OdbcError with the
     // driver's diagnostics. An open connection is closed first.
-    void open(const QString& connectionString);
+    void open(const QString& connectionString, const ConnectOptions& options = {});
     void close();
     bool isOpen() const { return connected_; }
 

@@ -4,7 +4,7 @@
 
 namespace velmora::odbc::detail {
 
-QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, QString* firstState)
+QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, QString* firstState, int* firstNativeError)
 {
     QStringList lines;
     for (SQLSMALLINT record = 1;; ++record) {
@@ -17,6 +17,8 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, QString* firstStat
         if (!succeeded(rc))
             break;
         const QString sqlState = fromWide(state, 5);
+        if (record == 1 && firstNativeError)
+            *firstNativeError = int(nativeError);
         if (firstState && firstState->isEmpty())
             *firstState = sqlState;
         lines << QStringLiteral("[%1] %2").arg(sqlState, fromWide(text.data(), qMin<qsizetype>(length, text.size() - 1)));
@@ -27,11 +29,12 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, QString* firstStat
 void fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& what, const QString& sql)
 {
     QString state;
-    QString message = handle ? diagnostics(handleType, handle, &state) : QString();
+    int nativeError = 0;
+    QString message = handle ? diagnostics(handleType, handle, &state, &nativeError) : QString();
     message = message.isEmpty() ? what : what + u'\r' + message;
     if (!sql.isEmpty())
         message += u'\r' + sql;
-    throw OdbcError(message, state);
+    throw OdbcError(message, state, nativeError);
 }
 
 } // namespace velmora::odbc::detail

@@ -26,8 +26,10 @@ inline QString fromWide(const SQLWCHAR* text, qsizetype length)
 
 inline bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
-// The diagnostic records of a handle as one text, and the first SQLSTATE.
-QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, QString* firstState = nullptr);
+// The diagnostic records of a handle as one text, and the first SQLSTATE
+// and native error number.
+QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, QString* firstState = nullptr,
+                    int* firstNativeError = nullptr);
 
 // Throws OdbcError with the handle's diagnostics after `what`, and the
 // statement when given.

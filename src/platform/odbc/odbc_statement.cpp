@@ -212,9 +212,10 @@ void Statement::execute(const ParameterBatch& rows)
     // Taken before the arrays go away; the statement must not point at them.
     QString message;
     QString state;
+    int nativeError = 0;
     const bool failed = !succeeded(rc) && rc != SQL_NO_DATA;
     if (failed || rc == SQL_SUCCESS_WITH_INFO)
-        message = diagnostics(SQL_HANDLE_STMT, stmt_, &state);
+        message = diagnostics(SQL_HANDLE_STMT, stmt_, &state, &nativeError);
     SQLLEN count = 0;
     rowsAffected_ = succeeded(SQLRowCount(stmt_, &count)) ? count : 0;
     qsizetype badRow = -1;
@@ -232,7 +233,7 @@ void Statement::execute(const ParameterBatch& rows)
         QString what = QStringLiteral("Ошибка выполнения запроса");
         if (badRow >= 0)
             what += QStringLiteral(" (строка %1 из %2)").arg(badRow + 1).arg(size);
-        throw OdbcError(what + (message.isEmpty() ? QString() : u'\r' + message) + u'\r' + sql_, state);
+        throw OdbcError(what + (message.isEmpty() ? QString() : u'\r' + message) + u'\r' + sql_, state, nativeError);
     }
 }
 
