@@ -3,6 +3,8 @@
 #include "ui_form_progress.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
 
 namespace velmora {
 
@@ -11,6 +13,15 @@ Form_Progress::Form_Progress(QWidget* parent) : QDialog(parent), ui(std::make_un
     ui->setupUi(this);
     setModal(false);
     defaultText_ = ui->Label_Wait->text();
+    cancel_ = new QPushButton(QStringLiteral("Отмена"), this);
+    cancel_->setObjectName(QStringLiteral("Button_Cancel"));
+    cancel_->setAutoDefault(false);
+    cancel_->hide();
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(cancel_);
+    ui->verticalLayout->addLayout(row);
+    connect(cancel_, &QPushButton::clicked, this, &Form_Progress::cancelNow);
 }
 
 Form_Progress::~Form_Progress() = default;
@@ -39,6 +50,31 @@ void Form_Progress::finish()
     hide();
     ui->Label_Wait->setText(defaultText_);
     ui->ProgressBar_Out->setValue(0);
+}
+
+void Form_Progress::setCancel(std::function<void()> onCancel)
+{
+    onCancel_ = std::move(onCancel);
+    cancel_->setEnabled(true);
+    cancel_->setVisible(bool(onCancel_));
+}
+
+void Form_Progress::cancelNow()
+{
+    if (!onCancel_ || !cancel_->isEnabled())
+        return;
+    cancel_->setEnabled(false);
+    onCancel_();
+}
+
+void Form_Progress::reject()
+{
+    // Work that can stop is stopped, not hidden; other work goes on behind
+    // a window that closes as before.
+    if (onCancel_)
+        cancelNow();
+    else
+        QDialog::reject();
 }
 
 void Form_Progress::repaintNow()

@@ -3,12 +3,14 @@
 // file; and the ODBC data-source wizard the export parameters window opens.
 #include "main_wiring.h"
 
+#include "form_progress.h"
 #include "wait_window_progress.h"
 
 #include "output/combined_price/combined_price_list.h"
 #include "output/shop_script/shop_script_export.h"
 #include "output/shop_upload/frm_connection_master.h"
 #include "output/shop_upload/shop_upload.h"
+#include "output/shop_upload/shop_upload_thread.h"
 #include "output/yml/yml_export.h"
 #include "platform/files/error_text.h"
 #include "platform/spreadsheet/handover.h"
@@ -16,6 +18,11 @@
 #include "suppliers/currency/currency_panel.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProgressBar>
 
 #include <array>
 #include <cmath>
@@ -93,11 +100,52 @@ void XML1Click(MainWiring& wiring)
         tellError(form, result.message);
 }
 
-void MySQL_UpdaitClick(MainWiring& wiring, Progress& wait)
+// The upload runs on its worker with a connection of its own; the wait
+// window shows its stretches and steps and offers "Отмена", and the main
+// thread goes on with its events until the worker has ended.
+void MySQL_UpdaitClick(MainWiring& wiring)
 {
     Form_main& form = wiring.form;
-    const output::ShopUploadResult result = output::UploadShopTables(form.ADOConnection, &wait);
-    if (result.done)
+    output::ShopUploadThread upload(form.ADOConnection.path());
+    Form_Progress* wait = form.findChild<Form_Progress*>();
+    // The receiver of the worker's signals: what it has not delivered when
+    // the run is over goes with it.
+    QObject mainThread;
+    if (wait) {
+        QObject::connect(&upload, &output::ShopUploadThread::progressStarted, &mainThread,
+                         [wait](const QString& text, int steps) {
+                             wait->Label_Wait()->setText(text);
+                             wait->ProgressBar_Out()->setRange(0, qMax(steps, 1));
+                             wait->ProgressBar_Out()->setValue(0);
+                         });
+        QObject::connect(&upload, &output::ShopUploadThread::progressStepped, &mainThread, [wait](int count) {
+            QProgressBar* bar = wait->ProgressBar_Out();
+            bar->setValue(qMin(bar->value() + count, bar->maximum()));
+        });
+        wait->setCancel([&upload] { upload.stop(); });
+    }
+    QEventLoop loop;
+    // Queued after every signal the worker sent, so all of them are shown.
+    QObject::connect(&upload, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    upload.start(QThread::LowPriority);
+    if (wait) {
+        wait->setWindowModality(Qt::ApplicationModal);
+        wait->begin(QString(), 1);
+    }
+    loop.exec();
+    // A loop returns at once when the program is ending: the upload is asked
+    // to stop, and ends within its server timeout at the latest.
+    if (!upload.isFinished())
+        upload.stop();
+    while (!upload.wait(QDeadlineTimer(20)))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (wait) {
+        wait->setCancel({});
+        wait->finish();
+        wait->setWindowModality(Qt::NonModal);
+    }
+    const output::ShopUploadResult& result = upload.result();
+    if (result.done || result.cancelled)
         tell(form, result.message);
     else
         tellError(form, result.message);
@@ -126,7 +174,7 @@ void wireShopExports(MainWiring& wiring)
     QObject::connect(addExportItem(form, "XML1", "Каталог в XML"), &QAction::triggered, &wiring,
                      [&wiring] { XML1Click(wiring); });
     QObject::connect(addExportItem(form, "MySQL_Updait", "Обновление данных в MySQL"), &QAction::triggered,
-                     &wiring, [&wiring, wait] { MySQL_UpdaitClick(wiring, *wait); });
+                     &wiring, [&wiring] { MySQL_UpdaitClick(wiring); });
     QObject::connect(addExportItem(form, "ShopScript", "Каталог для Shop-Script"), &QAction::triggered, &wiring,
                      [&wiring, wait] { ShopScriptClick(wiring, *wait); });
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QProcess>
 #include <QStringList>
 #include <QString>
@@ -46,7 +47,9 @@ private:
     void stop();
     QString log() const;
 
-    QTemporaryDir dir_;
+    // Named without the application's name, which may hold a blank that
+    // mariadb-install-db's shell steps would split the path at.
+    QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/velmora-mariadb-XXXXXX")};
     std::unique_ptr<QProcess> server_;
     QStringList options_;
     int port_ = 0;

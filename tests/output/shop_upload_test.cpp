@@ -364,6 +364,38 @@ TEST_F(ShopUploadTest, AServerThatStopsAnsweringEndsTheUploadWithinTheTimeout)
     EXPECT_EQ(client(QStringLiteral("SELECT COUNT(*) FROM svod")), QStringLiteral("3002\n"));
 }
 
+// Stopped as the combined price begins: the tables made so far are dropped
+// and the shop keeps its own.
+TEST_F(ShopUploadTest, AStoppedUploadLeavesTheShopsTablesAsTheyWere)
+{
+    useDatabase(QStringLiteral("stopped"));
+    makeShop();
+    ASSERT_TRUE(UploadShopTables(priceDb).done);
+    const QString live = QStringLiteral("SELECT (SELECT COUNT(*) FROM price_main), (SELECT COUNT(*) FROM svod)");
+    const QString before = client(live);
+    addPriceOut(13, QStringLiteral("C-3"), QStringLiteral("Миксер"), 10);
+    addOffer(13, QStringLiteral("Поставщик Ж"), 9);
+
+    bool stop = false;
+    struct StopAtCombinedPrice : Progress {
+        bool& stop;
+        explicit StopAtCombinedPrice(bool& stop) : stop(stop) {}
+        void start(const QString& text, int) override
+        {
+            stop = stop || text.contains(QStringLiteral("Экспорт сводного прайса"));
+        }
+        void step(int) override {}
+    } progress(stop);
+    ShopUploadOptions options;
+    options.stopRequested = [&stop] { return stop; };
+    const ShopUploadResult result = UploadShopTables(priceDb, &progress, options);
+    EXPECT_FALSE(result.done);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.message, shopUploadCancelledMessage());
+    EXPECT_EQ(client(live), before);
+    EXPECT_EQ(tables(), QStringLiteral("parametr\nprice_main\nsvod\ntovar_tree\n"));
+}
+
 TEST_F(ShopUploadTest, WithoutAConnectionStringNothingIsSent)
 {
     exec(QStringLiteral("UPDATE parametr SET Path = '   ' WHERE Id = 6"));

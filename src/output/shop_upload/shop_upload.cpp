@@ -215,7 +215,7 @@ struct Cancelled {};
 
 void stopIfCancelled(const ShopUploadOptions& options)
 {
-    if (options.cancel && options.cancel->load(std::memory_order_relaxed))
+    if (options.stopRequested && options.stopRequested())
         throw Cancelled{};
 }
 
@@ -530,6 +530,7 @@ ShopUploadResult UploadShopTables(db::Connection& priceDb, Progress* progress, c
         // than wait.
         server.exec(QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', @@SESSION.sql_mode, 'STRICT_ALL_TABLES')"));
         server.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(qMax(1, options.serverTimeout / 2)));
+        stopIfCancelled(options);
 
         ServerTables tables(server);
         for (const QString& leftover : tables.leftovers()) {

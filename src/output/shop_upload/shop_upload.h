@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include <atomic>
+#include <functional>
 
 namespace velmora::output {
 
@@ -31,9 +31,10 @@ struct ShopUploadOptions {
     // Seconds the upload waits for each answer of the server: a server that
     // stops answering ends the upload with a message rather than holding it.
     int serverTimeout = 60;
-    // Set from another thread to stop the upload; it stops before the new
-    // tables take the place of the shop's.
-    const std::atomic_bool* cancel = nullptr;
+    // Asked between pieces of work (it may be called on the upload's
+    // thread): true stops the upload before the new tables take the place
+    // of the shop's.
+    std::function<bool()> stopRequested;
 };
 
 // MySQL_UpdaitClick: the web shop's tables in its MySQL database, through
