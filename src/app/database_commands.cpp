@@ -68,19 +68,17 @@ bool DatabaseCommands::reconnect()
 
 bool DatabaseCommands::mayReplace(const QString& savePath)
 {
-    LoadComparison loads;
+    QString question;
     try {
-        loads = compareLoads(workingPath(), savePath);
+        question = loadLossQuestion(
+            savePath, {QStringLiteral("База ") + savePath, QStringLiteral("в базе ") + savePath}, workingPath(),
+            {QStringLiteral("Рабочая база"), QStringLiteral("в рабочей базе")},
+            QStringLiteral("Записать рабочую базу на её место? Загрузки, которых нет в рабочей базе, будут потеряны."));
     } catch (const std::exception&) {
         return true; // no database there whose loads could be lost
     }
-    if (loads.newerInSecond.isEmpty())
+    if (question.isEmpty())
         return true;
-    QString question = describeLoads(loads, false, QStringLiteral("База ") + savePath, QStringLiteral("в рабочей базе"));
-    if (!loads.newerInFirst.isEmpty())
-        question += QStringLiteral("\r\r")
-            + describeLoads(loads, true, QStringLiteral("Рабочая база"), QStringLiteral("в базе ") + savePath);
-    question += QStringLiteral("\r\rЗаписать рабочую базу на её место? Загрузки, которых нет в рабочей базе, будут потеряны.");
     if (form_.dialogs().confirm && form_.dialogs().confirm(question))
         return true;
     showStatus(QStringLiteral("Сохранение отменено: база ") + savePath + QStringLiteral(" не изменена."));

@@ -318,17 +318,13 @@ bool Form_main::takeChosenDatabase(const QString& chosenPath)
         return false;
     }
     try {
-        const LoadComparison loads = compareLoads(working, chosenPath);
-        if (!loads.newerInFirst.isEmpty()) {
-            QString question = describeLoads(loads, true, QStringLiteral("Рабочая база"), QStringLiteral("в выбранной базе"));
-            if (!loads.newerInSecond.isEmpty())
-                question += QStringLiteral("\r\r")
-                    + describeLoads(loads, false, QStringLiteral("Выбранная база"), QStringLiteral("в рабочей базе"));
-            question += QStringLiteral("\r\rЗаменить рабочую базу выбранной? Загрузки, которых нет в выбранной базе, "
-                                       "уйдут из работы; прежняя рабочая база останется в файле PRICE.vdb.bak.");
-            if (!dialogs_.confirm || !dialogs_.confirm(question))
-                return false;
-        }
+        const QString question =
+            loadLossQuestion(working, {QStringLiteral("Рабочая база"), QStringLiteral("в рабочей базе")}, chosenPath,
+                             {QStringLiteral("Выбранная база"), QStringLiteral("в выбранной базе")},
+                             QStringLiteral("Заменить рабочую базу выбранной? Загрузки, которых нет в выбранной базе, "
+                                            "уйдут из работы; прежняя рабочая база останется в файле PRICE.vdb.bak."));
+        if (!question.isEmpty() && !(dialogs_.confirm && dialogs_.confirm(question)))
+            return false;
     } catch (const std::exception&) {
         // A working copy that cannot be read holds no loads to keep; the
         // replacement below keeps it as PRICE.vdb.bak all the same.

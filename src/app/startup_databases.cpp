@@ -8,6 +8,7 @@
 #include "platform/files/leftovers.h"
 #include "startup_messages.h"
 #include "storage/database_leftovers.h"
+#include "storage/price_list_loads.h"
 #include "storage/settings_store.h"
 
 #include <QDir>
@@ -142,6 +143,22 @@ QString sharedPathFile(const StartupFolders& folders)
     return isFile(userPathDat) ? userPathDat : folders.programFolder + PathDatName;
 }
 
+bool mayReplaceWorkingCopy(const QString& workingCopy, const QString& shared, const StartupDialogs& dialogs)
+{
+    if (!isFile(workingCopy))
+        return true;
+    QString question;
+    try {
+        question = loadLossQuestion(workingCopy, {QStringLiteral("Рабочая база"), QStringLiteral("в рабочей базе")}, shared,
+                                    {QStringLiteral("Общая база ") + shared, QStringLiteral("в общей базе")},
+                                    QStringLiteral("Заменить рабочую базу общей? Загрузки, которых нет в общей базе, "
+                                                   "будут потеряны."));
+    } catch (const std::exception&) {
+        return true; // a copy that cannot be read holds no loads to keep
+    }
+    return question.isEmpty() || (dialogs.confirm && dialogs.confirm(question));
+}
+
 // A non-administrator works on a copy of the shared price database.
 // Returns false when the program is to end.
 bool refreshFromSharedDatabase(const StartupFolders& folders, DatabaseStartup& result, const StartupDialogs& dialogs)
@@ -163,6 +180,10 @@ bool refreshFromSharedDatabase(const StartupFolders& folders, DatabaseStartup& r
                 say(dialogs.message, msg::sharedDatabaseDamaged(shared, db::describeCondition(check)));
                 throw std::runtime_error("damaged shared database");
             }
+            // A copy that holds loads the shared file lacks (a role handed
+            // over before a save) is replaced only on the user's yes.
+            if (!mayReplaceWorkingCopy(workingCopy, shared, dialogs))
+                return true;
             // The shared file may be open by the administrator: copy a
             // consistent snapshot, never the bytes of a file in use.
             db::copyDatabase(shared, workingCopy);

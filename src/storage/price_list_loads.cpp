@@ -74,4 +74,16 @@ QString describeLoads(const LoadComparison& comparison, bool firstHolds, const Q
     return text;
 }
 
+QString loadLossQuestion(const QString& currentPath, const DatabaseNames& current, const QString& incomingPath,
+                         const DatabaseNames& incoming, const QString& ask)
+{
+    const LoadComparison loads = compareLoads(currentPath, incomingPath);
+    if (loads.newerInFirst.isEmpty())
+        return QString();
+    QString question = describeLoads(loads, true, current.subject, incoming.where);
+    if (!loads.newerInSecond.isEmpty())
+        question += QStringLiteral("\r\r") + describeLoads(loads, false, incoming.subject, current.where);
+    return question + QStringLiteral("\r\r") + ask;
+}
+
 } // namespace velmora

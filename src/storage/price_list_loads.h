@@ -32,4 +32,18 @@ LoadComparison compareLoads(const QString& firstPath, const QString& secondPath)
 QString describeLoads(const LoadComparison& comparison, bool firstHolds, const QString& holder,
                       const QString& whereLacking);
 
+// How a message names a database: as the subject of a sentence ("Рабочая
+// база") and as the place something is missing ("в рабочей базе").
+struct DatabaseNames {
+    QString subject;
+    QString where;
+};
+
+// The question to put before the database file `incoming` replaces
+// `current`: empty when `current` holds no load that `incoming` lacks, else
+// which holds what, followed by `ask`. Throws db::DbError when either file
+// cannot be read.
+QString loadLossQuestion(const QString& currentPath, const DatabaseNames& current, const QString& incomingPath,
+                         const DatabaseNames& incoming, const QString& ask);
+
 } // namespace velmora

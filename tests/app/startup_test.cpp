@@ -191,6 +191,24 @@ const std::vector<StartupCase>& startupCases()
          },
          true, [](const Installation&) { return QStringList{}; },
          [](const Installation&, StartupRun& run) { EXPECT_EQ(run.workingMarker(), "chosen"); }},
+        // A role handed over before the last load was saved: the copy holds
+        // a load the shared database lacks, and is kept on the user's no.
+        {"SecondUserKeepsALoadTheSharedDatabaseLacksOnNo", QStringLiteral("boris"),
+         [](const Installation& inst) {
+             arrangeSecondUser(inst);
+             db::Connection local(inst.data + "PRICE.vdb");
+             local.exec(QStringLiteral("INSERT INTO AllPostavSetup (Id, Postavshik, Dates) VALUES (1, 'Альфа', 45000)"));
+         },
+         true, [](const Installation&) { return QStringList{}; },
+         [](const Installation& inst, StartupRun& run) {
+             EXPECT_EQ(run.workingMarker(), "local");
+             EXPECT_EQ(run.questions,
+                       QStringList{QStringLiteral("Рабочая база содержит загрузки прайс-листов, которых нет в общей базе:\r"
+                                                  "  Альфа: 15.03.2023 (в общей базе: нет)\r\r"
+                                                  "Заменить рабочую базу общей? Загрузки, которых нет в общей базе, "
+                                                  "будут потеряны.")});
+             EXPECT_EQ(priceMarker(inst.shared + "PRICE.vdb"), "shared");
+         }},
         {"PathDatNamesMissingFileWithoutWorkingCopy", QStringLiteral("boris"),
          [](const Installation& inst) {
              inst.setUserKey("UserAdminName", "anna");
