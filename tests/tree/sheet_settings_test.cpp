@@ -1,6 +1,7 @@
 #include "tree_test_support.h"
 
 #include "platform/db/day_numbers.h"
+#include "platform/spreadsheet/cell_ref.h"
 #include "suppliers/setup/column_picking.h"
 #include "suppliers/setup/price_list_settings.h"
 #include "suppliers/setup/sheet_settings.h"
@@ -146,9 +147,9 @@ TEST(ColumnSelectors, SpecsShowAsTheirItem)
         EXPECT_EQ(choice.index, c.index) << c.spec;
         EXPECT_EQ(choice.extraText, QString::fromUtf8(c.extra)) << c.spec;
     }
-    EXPECT_EQ(ColumnSelectorItems().size(), 27);
-    EXPECT_EQ(ColumnSelectorItems().first(), "Нет");
-    EXPECT_EQ(ColumnSelectorItems().last(), "Z");
+    EXPECT_EQ(sheet::columnChoiceItems().size(), 27);
+    EXPECT_EQ(sheet::columnChoiceItems().first(), "Нет");
+    EXPECT_EQ(sheet::columnChoiceItems().last(), "Z");
 
     EXPECT_EQ(SelectorChoiceForValuta(7).index, kCurrencyColumnItem);
     EXPECT_EQ(SelectorChoiceForValuta(7).extraText, "B");

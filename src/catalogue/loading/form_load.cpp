@@ -16,13 +16,21 @@
 namespace velmora::catalogue {
 namespace {
 
-const char* const kColumnNames[Form_load::ColumnChoices] = {"ComboBox_Art",      "ComboBox_Tovar",
-                                                             "ComboBox_Price",    "ComboBox_PriceMax",
-                                                             "ComboBox_Garant",   "ComboBox_Sklad"};
-const char* const kColumnLabels[Form_load::ColumnChoices] = {
-    "Столбец с кодом (артикулом)",        "Столбец с названием товара",
-    "Столбец с мин. ценой (для закупки)", "Столбец с ценой продажи (розница)",
-    "Столбец с гарантией на товар",       "Столбец с наличием на складе"};
+// The supplier's column mapping, in ColumnChoice order.
+const sheet::MappingRow kMapping[Form_load::ColumnChoices] = {
+    {QStringLiteral("Столбец с кодом (артикулом)"), QStringLiteral("ComboBox_Art"), QStringLiteral("ComboBox_Art_Pick"),
+     QString()},
+    {QStringLiteral("Столбец с названием товара"), QStringLiteral("ComboBox_Tovar"),
+     QStringLiteral("ComboBox_Tovar_Pick"), QString()},
+    {QStringLiteral("Столбец с мин. ценой (для закупки)"), QStringLiteral("ComboBox_Price"),
+     QStringLiteral("ComboBox_Price_Pick"), QString()},
+    {QStringLiteral("Столбец с ценой продажи (розница)"), QStringLiteral("ComboBox_PriceMax"),
+     QStringLiteral("ComboBox_PriceMax_Pick"), QString()},
+    {QStringLiteral("Столбец с гарантией на товар"), QStringLiteral("ComboBox_Garant"),
+     QStringLiteral("ComboBox_Garant_Pick"), QString()},
+    {QStringLiteral("Столбец с наличием на складе"), QStringLiteral("ComboBox_Sklad"),
+     QStringLiteral("ComboBox_Sklad_Pick"), QString()},
+};
 
 } // namespace
 
@@ -49,8 +57,7 @@ Form_load::Form_load(db::Connection& priceDb, MessageSink tell, std::function<QS
     sheets_->setObjectName(QStringLiteral("ComboBox_Sheet"));
     rows.add(QStringLiteral("Укажите лист"), sheets_);
     for (int c = 0; c < ColumnChoices; ++c)
-        columns_[c] = rows.addColumn(QString::fromUtf8(kColumnLabels[c]), QLatin1String(kColumnNames[c]),
-                                     QLatin1String(kColumnNames[c]) + QStringLiteral("_Pick"));
+        columns_[c] = rows.addColumn(kMapping[c]);
     // The currency the supplier's prices are in: the loading converts them.
     currency_ = new QComboBox(this);
     currency_->setObjectName(QStringLiteral("ComboBox_Valuta"));

@@ -67,15 +67,21 @@ void SupplierFileWindow::buildControls()
     auto* columns = named(new QGroupBox(QStringLiteral("Настройка столбцов"), this), "GroupBox_Columns");
     sheet::PickerRows columnRows(columns, picker_);
     columns->setLayout(columnRows.layout());
-    ComboBox_Art = columnRows.addColumn(QStringLiteral("Столбец с кодом (артикулом)"), QStringLiteral("ComboBox_Art"),
-                                        QStringLiteral("Button_SelArt"), [this] { afterArticlePick(); });
-    ComboBox_Tov = columnRows.addColumn(QStringLiteral("Столбец с названием товаров"), QStringLiteral("ComboBox_Tov"),
-                                        QStringLiteral("Button_SelName"));
-    ComboBox_PriceMax = columnRows.addColumn(QStringLiteral("Столбец с ценами на товары"),
-                                             QStringLiteral("ComboBox_PriceMax"), QStringLiteral("Button_SelMaxPrice"));
-    ComboBox_Zakaz = columnRows.addColumn(invoice ? QStringLiteral("Столбец с количеством товаров")
-                                                  : QStringLiteral("Столбец с количеством для заказа"),
-                                          QStringLiteral("ComboBox_Zakaz"), QStringLiteral("Button_SelSklad"));
+    // The column mapping: article, name, price, quantity.
+    const sheet::MappingRow mapping[] = {
+        {QStringLiteral("Столбец с кодом (артикулом)"), QStringLiteral("ComboBox_Art"), QStringLiteral("Button_SelArt"),
+         QString()},
+        {QStringLiteral("Столбец с названием товаров"), QStringLiteral("ComboBox_Tov"), QStringLiteral("Button_SelName"),
+         QString()},
+        {QStringLiteral("Столбец с ценами на товары"), QStringLiteral("ComboBox_PriceMax"),
+         QStringLiteral("Button_SelMaxPrice"), QString()},
+        {invoice ? QStringLiteral("Столбец с количеством товаров") : QStringLiteral("Столбец с количеством для заказа"),
+         QStringLiteral("ComboBox_Zakaz"), QStringLiteral("Button_SelSklad"), QString()},
+    };
+    ComboBox_Art = columnRows.addColumn(mapping[0], [this] { afterArticlePick(); });
+    ComboBox_Tov = columnRows.addColumn(mapping[1]);
+    ComboBox_PriceMax = columnRows.addColumn(mapping[2]);
+    ComboBox_Zakaz = columnRows.addColumn(mapping[3]);
 
     auto* key = named(new QGroupBox(QStringLiteral("Ключевое поле для соответствия"), this), "RadioGroup_Key");
     RadioButton_SelArtZakaz = named(new QRadioButton(QStringLiteral("Проставлять соответствия по Коду (Артикулу)"), key),

@@ -19,6 +19,14 @@ QString columnLetters(int column)
     return letters;
 }
 
+QStringList columnChoiceItems()
+{
+    QStringList items{QStringLiteral("Нет")};
+    for (int column = 1; column <= kChoiceLastColumn; ++column)
+        items << columnLetters(column);
+    return items;
+}
+
 int columnNumber(const QString& letters)
 {
     if (letters.isEmpty() || letters.size() > 3)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <compare>
 
 namespace velmora::sheet {
@@ -37,6 +38,11 @@ struct CellRange {
 QString columnLetters(int column);
 // "A" 1 ... "XFD" 16384, case-insensitive; 0 for anything else.
 int columnNumber(const QString& letters);
+
+// The items of the column choices in the column-picking windows: "Нет",
+// then A ... Z (an item's index is its column number).
+inline constexpr int kChoiceLastColumn = 26;
+QStringList columnChoiceItems();
 
 // "B7" (or "$B$7", any case) to {7, 2}; throws SheetError on a bad address.
 CellRef parseCell(const QString& a1);

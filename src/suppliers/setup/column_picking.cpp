@@ -5,14 +5,6 @@
 
 namespace velmora {
 
-QStringList ColumnSelectorItems()
-{
-    QStringList items{QStringLiteral("Нет")};
-    for (int c = 1; c <= 26; ++c)
-        items << ColumnToLetters(c);
-    return items;
-}
-
 SelectorChoice SelectorChoiceForSpec(qint64 spec)
 {
     if (spec >= 0 && spec <= 26)

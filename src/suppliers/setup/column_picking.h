@@ -5,11 +5,11 @@
 
 namespace velmora {
 
-// Column selectors: "Нет", "A" ... "Z" (item index = column number) and an
-// item 27 that shows what those cannot: a column beyond Z, joined columns
-// ("C+E") or a hyperlink column ("C (Hiper)").
+// Column selectors: the picking windows' column choice ("Нет", "A" ...
+// "Z", sheet::columnChoiceItems) and an item 27 that shows what those
+// cannot: a column beyond Z, joined columns ("C+E") or a hyperlink column
+// ("C (Hiper)").
 inline constexpr int kSpecSelectorExtraItem = 27;
-QStringList ColumnSelectorItems(); // the 27 fixed items
 
 struct SelectorChoice {
     int index = 0;     // item to select

@@ -97,17 +97,43 @@ PriceListSetupTab::~PriceListSetupTab() = default;
 
 sheet::SheetView* PriceListSetupTab::sheetView() const { return picker_->view(); }
 
-PriceListSetupTab::ColumnSelector PriceListSetupTab::makeSelector(SheetField field, const char* combo, const char* pick,
-                                                                  const char* join, bool link)
+// The sheet's column mapping: the eight goods fields in SheetField order;
+// the prices take no joined columns, the description and the extra text
+// may take a hyperlink.
+const std::array<sheet::MappingRow, kSheetFieldCount> kSheetMapping = {{
+    {QStringLiteral("Артикул:"), QStringLiteral("ComboBox_Art"), QStringLiteral("Button_SelArt"),
+     QStringLiteral("Button_SelArtAdd")},
+    {QStringLiteral("Наименование:"), QStringLiteral("ComboBox_Tov"), QStringLiteral("Button_SelName"),
+     QStringLiteral("Button_SelNameAdd")},
+    {QStringLiteral("Цена:"), QStringLiteral("ComboBox_Price"), QStringLiteral("Button_SelMinPrice"), QString()},
+    {QStringLiteral("Цена 2:"), QStringLiteral("ComboBox_PriceMax"), QStringLiteral("Button_SelMaxPrice"), QString()},
+    {QStringLiteral("Склад:"), QStringLiteral("ComboBox_sklad"), QStringLiteral("Button_SelSklad"),
+     QStringLiteral("Button_SelSkladAdd")},
+    {QStringLiteral("Страна/гарантия:"), QStringLiteral("ComboBox_garant"), QStringLiteral("Button_SelGarant"),
+     QStringLiteral("Button_SelGarantAdd")},
+    {QStringLiteral("Описание:"), QStringLiteral("ComboBox_Description"), QStringLiteral("Button_Description"),
+     QStringLiteral("Button_DescriptionAdd")},
+    {QStringLiteral("Доп. текст:"), QStringLiteral("ComboBox_TextNoName"), QStringLiteral("Button_TextNoName"),
+     QStringLiteral("Button_TextNoNameAdd")},
+}};
+
+PriceListSetupTab::ColumnSelector PriceListSetupTab::makeSelector(SheetField field)
 {
+    const sheet::MappingRow& row = kSheetMapping[size_t(field)];
     ColumnSelector s;
     s.field = field;
-    s.combo = named(new QComboBox, combo);
-    s.combo->addItems(ColumnSelectorItems());
-    s.pick = toolButton(pick, QStringLiteral("..."));
-    if (join)
-        s.join = toolButton(join, QStringLiteral("+"));
-    s.mayHoldLink = link;
+    s.combo = new QComboBox;
+    s.combo->setObjectName(row.listName);
+    s.combo->addItems(sheet::columnChoiceItems());
+    s.pick = new QToolButton;
+    s.pick->setObjectName(row.pickName);
+    s.pick->setText(QStringLiteral("..."));
+    if (!row.joinName.isEmpty()) {
+        s.join = new QToolButton;
+        s.join->setObjectName(row.joinName);
+        s.join->setText(QStringLiteral("+"));
+    }
+    s.mayHoldLink = field == SheetField::Description || field == SheetField::TextNoName;
     return s;
 }
 
@@ -217,25 +243,13 @@ void PriceListSetupTab::buildUi()
     sheetEdit->addWidget(Button_SheetDelete);
     sheetGrid->addWidget(Panel_SheetEdit, 1, 1, 1, 8);
 
-    selectors_ = {
-        makeSelector(SheetField::Art, "ComboBox_Art", "Button_SelArt", "Button_SelArtAdd", false),
-        makeSelector(SheetField::Tovar, "ComboBox_Tov", "Button_SelName", "Button_SelNameAdd", false),
-        makeSelector(SheetField::Price, "ComboBox_Price", "Button_SelMinPrice", nullptr, false),
-        makeSelector(SheetField::Pricemax, "ComboBox_PriceMax", "Button_SelMaxPrice", nullptr, false),
-        makeSelector(SheetField::Sklad, "ComboBox_sklad", "Button_SelSklad", "Button_SelSkladAdd", false),
-        makeSelector(SheetField::Garant, "ComboBox_garant", "Button_SelGarant", "Button_SelGarantAdd", false),
-        makeSelector(SheetField::Description, "ComboBox_Description", "Button_Description", "Button_DescriptionAdd", true),
-        makeSelector(SheetField::TextNoName, "ComboBox_TextNoName", "Button_TextNoName", "Button_TextNoNameAdd", true),
-    };
-    const QStringList captions = {QStringLiteral("Артикул:"), QStringLiteral("Наименование:"),
-                                  QStringLiteral("Цена:"), QStringLiteral("Цена 2:"),
-                                  QStringLiteral("Склад:"), QStringLiteral("Страна/гарантия:"),
-                                  QStringLiteral("Описание:"), QStringLiteral("Доп. текст:")};
+    for (size_t i = 0; i < selectors_.size(); ++i)
+        selectors_[i] = makeSelector(SheetField(i));
     // Two columns of four selectors: label, box, "...", "+".
     for (size_t i = 0; i < selectors_.size(); ++i) {
         const int r = 2 + int(i % 4);
         const int c = i < 4 ? 1 : 5;
-        sheetGrid->addWidget(new QLabel(captions[int(i)]), r, c);
+        sheetGrid->addWidget(new QLabel(kSheetMapping[i].caption), r, c);
         sheetGrid->addWidget(selectors_[i].combo, r, c + 1);
         sheetGrid->addWidget(selectors_[i].pick, r, c + 2);
         if (selectors_[i].join)
@@ -259,7 +273,7 @@ void PriceListSetupTab::buildUi()
     auto* hidden = named(new QGroupBox, "GroupBox_PriceSet");
     auto* hiddenForm = new QGridLayout(hidden);
     ComboBox_PriceSet = named(new QComboBox, "ComboBox_PriceSet");
-    ComboBox_PriceSet->addItems(ColumnSelectorItems());
+    ComboBox_PriceSet->addItems(sheet::columnChoiceItems());
     Button_PriceSet = toolButton("Button_PriceSet", QStringLiteral("..."));
     Edit_TovarPrefiks = named(new QLineEdit, "Edit_TovarPrefiks");
     hiddenForm->addWidget(new QLabel(QStringLiteral("Колонка с ценой комплекта:")), 0, 0);

@@ -139,7 +139,7 @@ private:
     void buildUi();
     void guardAgainstWheel();
     void connectUi();
-    ColumnSelector makeSelector(SheetField field, const char* combo, const char* pick, const char* join, bool link);
+    ColumnSelector makeSelector(SheetField field);
     void setSelectorSpec(QComboBox* combo, qint64 spec);
     void setCurrencyChoice(int valuta);
     void commitName();

@@ -137,25 +137,25 @@ void PriceListSetupTab::Button3Click() { picker_->close(); }
 
 std::optional<int> PriceListSetupTab::pickedColumn(QString* link)
 {
-    if (!picker_->isOpen()) {
+    const sheet::ColumnPick pick = picker_->pickColumnUpTo(kMaxSpecColumn);
+    if (pick.outcome == sheet::ColumnPick::NoWorkbook) {
         if (ask(NoWorkbookOpenQuestion()))
             OpenPriceFileInExcel(newestMatchingFile());
         return std::nullopt;
     }
     if (currentSheet_.isEmpty())
         return std::nullopt;
-    const std::optional<sheet::PickedCell> cell = picker_->picked();
-    if (!cell) {
+    if (pick.outcome == sheet::ColumnPick::NoCell) {
         say(QStringLiteral("Выберите ячейку в окне прайс-листа."));
         return std::nullopt;
     }
-    if (cell->column > kMaxSpecColumn) {
-        say(ColumnTooFarText(cell->column));
+    if (pick.outcome == sheet::ColumnPick::BeyondLast) {
+        say(ColumnTooFarText(pick.cell.column));
         return std::nullopt;
     }
     if (link)
-        *link = PickedCellLink(cell->hyperlink, cell->formula);
-    return cell->column;
+        *link = PickedCellLink(pick.cell.hyperlink, pick.cell.formula);
+    return pick.cell.column;
 }
 
 void PriceListSetupTab::storeSelector(const ColumnSelector& s)

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace velmora::sheet {
 
 SheetPicker::SheetPicker(QWidget* owner, const QString& viewName, std::function<void(SheetView*)> prepare)
@@ -181,12 +183,27 @@ std::optional<PickedCell> SheetPicker::picked() const
     return cell;
 }
 
+ColumnPick SheetPicker::pickColumnUpTo(int lastColumn) const
+{
+    ColumnPick pick;
+    if (!isOpen())
+        return pick;
+    const std::optional<PickedCell> cell = picked();
+    if (!cell) {
+        pick.outcome = ColumnPick::NoCell;
+        return pick;
+    }
+    pick.cell = *cell;
+    pick.outcome = cell->column > lastColumn ? ColumnPick::BeyondLast : ColumnPick::Picked;
+    return pick;
+}
+
 bool SheetPicker::pickColumn(QComboBox* choice) const
 {
-    const std::optional<PickedCell> cell = picked();
-    if (!cell || cell->column > kPickLastColumn || cell->column >= choice->count())
+    const ColumnPick pick = pickColumnUpTo(std::min(kPickLastColumn, int(choice->count()) - 1));
+    if (pick.outcome != ColumnPick::Picked)
         return false;
-    choice->setCurrentIndex(cell->column);
+    choice->setCurrentIndex(pick.cell.column);
     return true;
 }
 
@@ -203,9 +220,7 @@ QComboBox* makeColumnChoice(const QString& name, QWidget* parent)
 {
     auto* list = new QComboBox(parent);
     list->setObjectName(name);
-    list->addItem(QStringLiteral("Нет"));
-    for (int column = 1; column <= kPickLastColumn; ++column)
-        list->addItem(columnLetters(column));
+    list->addItems(columnChoiceItems());
     return list;
 }
 
@@ -248,9 +263,14 @@ QLabel* PickerRows::add(const QString& caption, QWidget* field, QToolButton* pic
 QComboBox* PickerRows::addColumn(const QString& caption, const QString& listName, const QString& buttonName,
                                  const std::function<void()>& afterPick)
 {
-    QComboBox* list = makeColumnChoice(listName, parent_);
-    QToolButton* pick = makePickButton(buttonName, parent_);
-    add(caption, list, pick);
+    return addColumn(MappingRow{caption, listName, buttonName, QString()}, afterPick);
+}
+
+QComboBox* PickerRows::addColumn(const MappingRow& row, const std::function<void()>& afterPick)
+{
+    QComboBox* list = makeColumnChoice(row.listName, parent_);
+    QToolButton* pick = makePickButton(row.pickName, parent_);
+    add(row.caption, list, pick);
     SheetPicker* picker = picker_;
     QObject::connect(pick, &QToolButton::clicked, list, [picker, list, afterPick] {
         picker->pickColumn(list);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/spreadsheet/cell_ref.h"
 #include "platform/spreadsheet/view/sheet_view.h"
 
 #include <QObject>
@@ -20,8 +21,27 @@ namespace velmora::sheet {
 
 // The column choices of the picking windows hold "Нет" and A ... Z, the
 // start-row choices the rows 1 ... 50.
-inline constexpr int kPickLastColumn = 26;
+inline constexpr int kPickLastColumn = kChoiceLastColumn;
 inline constexpr int kPickStartRows = 50;
+
+// One row of a window's column mapping: a goods field's caption and the
+// object names of its column choice, its "..." and, where the field takes
+// joined columns, its "+" (empty: none). Each column-picking window keeps
+// its mapping as a table of these.
+struct MappingRow {
+    QString caption;
+    QString listName;
+    QString pickName;
+    QString joinName;
+};
+
+// What the user's pick gives for a column choice: the picked cell's
+// column, or why there is none.
+struct ColumnPick {
+    enum Outcome { Picked, NoWorkbook, NoCell, BeyondLast };
+    Outcome outcome = NoWorkbook;
+    PickedCell cell; // the cell, when there is one
+};
 
 // The workbook a column-picking window's "..." buttons take cells from. It
 // opens in a sheet view that is a window of the owner's window: the window
@@ -66,6 +86,9 @@ public:
     bool showSheet(const QString& name);
     // The cell the user picked; none without a workbook or a current cell.
     std::optional<PickedCell> picked() const;
+    // The check every column pick makes: a workbook open, a cell picked,
+    // its column no further than `lastColumn`.
+    ColumnPick pickColumnUpTo(int lastColumn) const;
     // Sets a column choice to the picked cell's column; false, the choice
     // unchanged, without a picked cell in A ... Z.
     bool pickColumn(QComboBox* choice) const;
@@ -107,8 +130,10 @@ public:
     QGridLayout* layout() const { return grid_; }
     // Returns the caption's label.
     QLabel* add(const QString& caption, QWidget* field, QToolButton* pick = nullptr);
-    // A column choice with its "..."; `afterPick` runs after each press of
-    // that "...".
+    // A column choice with its "..." (the row's "+" is for windows that
+    // join columns themselves); `afterPick` runs after each press of that
+    // "...".
+    QComboBox* addColumn(const MappingRow& row, const std::function<void()>& afterPick = {});
     QComboBox* addColumn(const QString& caption, const QString& listName, const QString& buttonName,
                          const std::function<void()>& afterPick = {});
     // The start row with its "..." (the picked cell's row).
