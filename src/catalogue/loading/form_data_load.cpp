@@ -78,16 +78,16 @@ Form_DataLoad::Form_DataLoad(db::Connection& priceDb, SettingsStore& settings, H
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("Label_Progress"));
 
-    auto* top = new QFormLayout;
+    auto* top = fields_ = new QFormLayout;
     auto* supplierRow = new QHBoxLayout;
     supplierRow->addWidget(suppliers_, 1);
     supplierRow->addWidget(excel_);
     top->addRow(QStringLiteral("Поставщик"), supplierRow);
     top->addRow(QStringLiteral("Дата"), date_);
-    auto* rateRow = new QHBoxLayout;
-    rateRow->addWidget(rate_, 1);
-    rateRow->addWidget(rateUnit_);
-    top->addRow(QStringLiteral("Курс"), rateRow);
+    rateRow_ = new QHBoxLayout;
+    rateRow_->addWidget(rate_, 1);
+    rateRow_->addWidget(rateUnit_);
+    top->addRow(QStringLiteral("Курс"), rateRow_);
     auto* queueBox = new QVBoxLayout;
     queueBox->addWidget(new QLabel(QStringLiteral("Очередь загрузки"), this));
     queueBox->addWidget(list_, 1);
@@ -295,8 +295,9 @@ void Form_DataLoad::setRunning(bool running)
 {
     cancel_->setVisible(running);
     cancel_->setEnabled(running);
-    date_->setVisible(!running);
-    rate_->setVisible(!running);
+    // The date's and the rate's rows go with their captions.
+    fields_->setRowVisible(date_, !running);
+    fields_->setRowVisible(rateRow_, !running);
     criteria_->setVisible(!running);
     suppliers_->setEnabled(!running);
     start_->setEnabled(!running);

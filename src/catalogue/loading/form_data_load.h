@@ -12,6 +12,8 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -90,6 +92,8 @@ private:
     int shownEntry_ = -1; // the entry whose date and rate the fields show
     QComboBox* suppliers_;
     QDateEdit* date_;
+    QFormLayout* fields_;
+    QHBoxLayout* rateRow_;
     QComboBox* rate_;
     QLabel* rateUnit_;
     QListWidget* list_;
