@@ -1,14 +1,17 @@
 // Times the combined stock export on a generated price database of
 // 1,000,000 offers of 50 suppliers whose Description keys come from a pool
-// of 300,000 articles, with an own stock of 20,000 and of 100,000 articles:
-// the whole run (rows, template, workbook saved) with its peak memory,
-// beside the plain read of every chosen offer ordered by Description that
-// the export's first step would otherwise make, in the same run.
+// of 1,200,000 articles, with an own stock of 100,000 and of 1,000,000
+// articles: the whole run (rows, template, workbook saved) with its peak
+// memory, beside the plain read of every chosen offer ordered by
+// Description that the export's first step would otherwise make, in the
+// same run; then how the export's peak grows per added row (target at most
+// 1 KB).
 //
-//     combined_export [--offers N] [--runs R] [--database PATH]
+//     combined_export [--offers N] [--own N,N] [--runs R] [--database PATH] [--keep FOLDER]
 //
 // With --database the generated database is kept at PATH and used again by
-// later runs (the offer count is then the file's).
+// later runs (the offer count is then the file's). With --keep each own
+// stock's workbook is kept in FOLDER as combined_<rows>.xlsx.
 #include "offer_generator.h"
 
 #include "../bench_memory.h"
@@ -32,7 +35,7 @@ using namespace velmora;
 
 namespace {
 
-constexpr int kArticlePool = 300000;
+constexpr int kArticlePool = 1200000;
 
 // Article keys for the offers, and the own stock's articles: `ownArticles`
 // distinct keys of the pool, each with one offer.
@@ -94,7 +97,8 @@ bench::Measure orderedRead(db::Connection& db, const QStringList& suppliers, qin
     return measure;
 }
 
-bench::Measure exportOnce(const QString& pricePath, const QStringList& suppliers, const QString& folder, int* rows)
+bench::Measure exportOnce(const QString& pricePath, const QStringList& suppliers, const QString& folder, int* rows,
+                          const QString& keep)
 {
     db::Connection db(pricePath, db::OpenMode::ReadOnly);
     orders::UserExportRequest request;
@@ -112,6 +116,11 @@ bench::Measure exportOnce(const QString& pricePath, const QStringList& suppliers
     }
     *rows = int(db.scalar(QStringLiteral("SELECT count(*) FROM AllTovarPostav WHERE Postavshik = '_Наш склад'")).toInt());
     std::printf("  file %.1f MB\n", QFileInfo(result.path).size() / 1e6);
+    if (!keep.isEmpty()) {
+        const QString kept = QDir(keep).filePath(QStringLiteral("combined_%1.xlsx").arg(*rows));
+        QFile::remove(kept);
+        QFile::rename(result.path, kept);
+    }
     QFile::remove(result.path);
     return measure;
 }
@@ -126,6 +135,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     offers = timing::intOption(args, "--offers", offers);
     runs = std::max(1, timing::intOption(args, "--runs", runs));
+    QString keep;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--keep")); i > 0 && i + 1 < args.size())
+        keep = args.at(i + 1);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     QTemporaryDir dir;
     QString pricePath = dir.filePath(QStringLiteral("PRICE.vdb"));
@@ -145,7 +158,14 @@ int main(int argc, char** argv)
         suppliers = search::bench::generateOffers(db, offers, 50);
         assignKeys(db);
     }
-    for (const int own : {20000, 100000}) {
+    QList<int> ownSizes{100000, 1000000};
+    if (const qsizetype i = args.indexOf(QStringLiteral("--own")); i > 0 && i + 1 < args.size()) {
+        ownSizes.clear();
+        for (const QString& n : args.at(i + 1).split(u','))
+            ownSizes << std::clamp(n.toInt(), 1, kArticlePool);
+    }
+    std::vector<std::pair<int, double>> peaks; // rows written, peak MB
+    for (const int own : ownSizes) {
         {
             db::Connection db(pricePath);
             placeArticles(db, own);
@@ -161,18 +181,19 @@ int main(int argc, char** argv)
                 plain.push_back(read.seconds);
                 plainPeak = std::max(plainPeak, read.peakMb);
             }
-            const bench::Measure run = exportOnce(pricePath, suppliers, dir.path(), &rows);
+            const bench::Measure run = exportOnce(pricePath, suppliers, dir.path(), &rows, r + 1 == runs ? keep : QString());
             ours.push_back(run.seconds);
             oursCpu.push_back(run.cpu);
             oursPeak = std::max(oursPeak, run.peakMb);
         }
-        const double target = own == 20000 ? 3.0 : 12.0;
+        peaks.emplace_back(rows, oursPeak);
         std::printf("own stock %d articles (%d rows written), median of %d runs:\n", own, rows, runs);
         std::printf("  ordered full read of the chosen offers: %7.3f s, peak %.0f MB (%lld offers)\n",
                     timing::median(plain), plainPeak, plainRows);
-        std::printf("  combined export end to end:             %7.3f s (cpu %.3f s), peak %.0f MB (target at most "
-                    "%.0f s, under 1024 MB)\n",
-                    timing::median(ours), timing::median(oursCpu), oursPeak, target);
+        std::printf("  combined export end to end:             %7.3f s (cpu %.3f s), peak %.0f MB\n",
+                    timing::median(ours), timing::median(oursCpu), oursPeak);
     }
+    timing::printPeakGrowth("combined export", peaks.front().first, peaks.front().second, peaks.back().first,
+                            peaks.back().second);
     return 0;
 }

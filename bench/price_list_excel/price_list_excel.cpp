@@ -1,15 +1,22 @@
-// Times the shop's spreadsheet price list on a generated catalogue: 100,000
-// goods in 2,000 groups over three levels, Cyrillic names, a comment for a
-// third of the goods, the default columns placed A ... H. ExportPriceExcel
-// end to end (template, header rows formatted by level, goods blocks,
-// outlines, save) against the baseline of the same rows and columns read
-// by one plain statement and written as one plain value block through the
-// spreadsheet layer, then saved, in the same run. Time and peak memory of
-// each are printed; the target is at most twice the baseline.
+// Times the shop's spreadsheet price list on generated catalogues of
+// 100,000 and of 1,000,000 goods in 2,000 groups over three levels,
+// Cyrillic names, a comment for a third of the goods, the default columns
+// placed A ... H. ExportPriceExcel end to end (template, header rows
+// formatted by level, goods rows, outlines, save) against the baseline of
+// the same rows and columns read by one plain statement and written as one
+// plain value block through the spreadsheet layer, then saved, in the same
+// run. Time and peak memory of each are printed, and how the price list's
+// peak grows per added good; the time target is at most twice the
+// baseline, the memory target at most 1 KB per added good and under 400 MB
+// at 1,000,000 goods.
 //
-//     price_list_excel [--goods N] [--groups G] [--runs R]
+//     price_list_excel [--goods N[,N...]] [--groups G] [--runs R] [--keep FOLDER]
+//
+// With --keep each size's price list is kept in FOLDER as
+// price_list_<goods>.xlsx.
 #include "../bench_memory.h"
 #include "../bench_stats.h"
+#include "../catalogue_generator.h"
 
 #include "output/price_list/price_list_excel.h"
 
@@ -18,7 +25,6 @@
 #include "platform/spreadsheet/workbook.h"
 #include "platform/spreadsheet/worksheet.h"
 #include "storage/schema.h"
-#include "storage/settings_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,73 +47,6 @@ struct Run {
     qint64 peakKiB = 0;
     qint64 rows = 0;
 };
-
-const char* const kWords[] = {"Мышь", "Клавиатура", "Ёлочная гирлянда", "Монитор", "Кабель", "Жёсткий диск",
-                              "Блок питания", "Щётка", "Шнур", "Адаптер", "Яблоко", "Эмаль"};
-
-// Three levels: categories, groups under them, subgroups under those; the
-// goods spread over the groups and subgroups.
-void generate(db::Connection& priceDb, int goods, int groups)
-{
-    db::Transaction transaction(priceDb);
-    const int categories = std::max(1, groups / 100);
-    const int middle = std::max(1, groups / 10);
-    db::Statement group = priceDb.prepare(QStringLiteral(
-        "INSERT INTO Tovar_tree (Code, Parent, Pos, HCh_T, Picture, Comment, Nacen, Garant) "
-        "VALUES (?1, ?2, ?3, 0, 5, ?4, 0, '')"));
-    std::vector<int> holders;
-    for (int code = 1; code <= groups; ++code) {
-        int parent = 0;
-        int pos = code;
-        QString name;
-        if (code <= categories) {
-            name = QStringLiteral("Категория %1").arg(code);
-        } else if (code <= categories + middle) {
-            parent = 1 + (code - categories - 1) % categories;
-            pos = 1 + (code - categories - 1) / categories;
-            name = QStringLiteral("Группа %1").arg(code);
-        } else {
-            parent = categories + 1 + (code - categories - middle - 1) % middle;
-            pos = 1 + (code - categories - middle - 1) / middle;
-            name = QStringLiteral("Подгруппа %1").arg(code);
-        }
-        group.bindInt(1, code).bindInt(2, parent).bindInt(3, pos).bindText(4, name);
-        group.execute();
-        group.reset();
-        if (code > categories)
-            holders.push_back(code);
-    }
-    db::Statement good = priceDb.prepare(QStringLiteral(
-        "INSERT INTO price_main (Code, Art, Kategor, Tovar, PriceBase, Nacen, Price_1, Dates, Garant, Sale, SuperPrice) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?5, 1, '12 мес.', 0, ?7)"));
-    db::Statement info = priceDb.prepare(QStringLiteral(
-        "INSERT INTO Price_Tovar_Info (Code, Art, URL, pictures, Comment) VALUES (?1, ?2, '', '', ?3)"));
-    for (int code = 1; code <= goods; ++code) {
-        const QString art = QStringLiteral("ART-%1").arg(code, 8, 10, QLatin1Char('0'));
-        good.bindInt(1, code).bindText(2, art).bindText(3, QString::number(holders[size_t(code) % holders.size()]));
-        good.bindText(4, QStringLiteral("%1 модель %2, серебристый").arg(QString::fromUtf8(kWords[code % 12])).arg(code));
-        good.bindDouble(5, 10 + (code * 37) % 5000 + 0.25).bindInt(6, code % 30).bindInt(7, code % 100 == 0 ? 1 : 0);
-        good.execute();
-        good.reset();
-        if (code % 3 == 0) {
-            info.bindInt(1, code).bindText(2, art).bindText(3, QStringLiteral("Гарантия производителя, доставка по городу"));
-            info.execute();
-            info.reset();
-        }
-    }
-    transaction.commit();
-}
-
-// Article A, name B, presence C, prices D ... G, warranty H; from row 4.
-void placeColumns(db::Connection& orderDb)
-{
-    SettingsStore settings(orderDb);
-    const char* names[] = {"ComboBox_Art", "ComboBox_Tovar", "ComboBox_Presence", "ComboBox_Price1",
-                           "ComboBox_Price2", "ComboBox_Price3", "ComboBox_Price4", "ComboBox_Garant"};
-    for (int i = 0; i < 8; ++i)
-        settings.write(QLatin1String(names[i]), QStringLiteral("TypeInteger"), QString::number(i + 1));
-    settings.write(QStringLiteral("ComboBox_StartRowItemIndex"), QStringLiteral("TypeInteger"), QStringLiteral("4"));
-}
 
 // The baseline: the group rows and the goods, read by one plain statement,
 // as one value block of the same rows and columns (A ... I), saved.
@@ -155,7 +94,7 @@ Run plainBlock(db::Connection& priceDb, const QString& path)
     return run;
 }
 
-Run priceList(db::Connection& priceDb, db::Connection& orderDb, const QString& programFolder)
+Run priceList(db::Connection& priceDb, db::Connection& orderDb, const QString& programFolder, const QString& keepAs)
 {
     output::PriceExcelInput input;
     input.programFolder = programFolder;
@@ -169,32 +108,24 @@ Run priceList(db::Connection& priceDb, db::Connection& orderDb, const QString& p
     run.rows = result.goods + result.groups;
     if (!result.saved)
         std::printf("not saved: %s\n", qPrintable(result.message));
+    if (!keepAs.isEmpty()) {
+        QFile::remove(keepAs);
+        QFile::rename(result.savedPath, keepAs);
+    }
     QFile::remove(result.savedPath);
     return run;
 }
 
-int option(const QStringList& args, const char* name, int fallback)
+// One catalogue of `goods`: the baseline and the price list `runs` times
+// each; the last run of each.
+std::pair<Run, Run> measureSize(int goods, int groups, int runs, const QString& keep)
 {
-    const int i = int(args.indexOf(QLatin1String(name)));
-    return i > 0 && i + 1 < args.size() ? args.at(i + 1).toInt() : fallback;
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int goods = option(args, "--goods", 100000);
-    const int groups = option(args, "--groups", 2000);
-    const int runs = std::max(1, option(args, "--runs", 3));
-
     QTemporaryDir dir;
     const QString programFolder = dir.path();
     if (!QFile::copy(QStringLiteral(VELMORA_PROGRAM_DIR "/Price-List.xlsx"),
                      QDir(programFolder).filePath(QStringLiteral("Price-List.xlsx")))) {
         std::printf("no template in %s\n", VELMORA_PROGRAM_DIR);
-        return 1;
+        std::exit(1);
     }
     createPriceDatabase(dir.filePath(QStringLiteral("PRICE.vdb")));
     createOrderDatabase(dir.filePath(QStringLiteral("BaseZakaz.vdb")));
@@ -202,16 +133,17 @@ int main(int argc, char** argv)
     db::Connection orderDb(dir.filePath(QStringLiteral("BaseZakaz.vdb")));
     QElapsedTimer timer;
     timer.start();
-    generate(priceDb, goods, groups);
-    placeColumns(orderDb);
+    bench::generateCatalogue(priceDb, goods, groups);
+    bench::placePriceListColumns(orderDb);
     std::printf("generated %d goods in %d groups in %.1f s\n", goods, groups, timer.elapsed() / 1000.0);
 
+    const QString keepAs = keep.isEmpty() ? QString() : QDir(keep).filePath(QStringLiteral("price_list_%1.xlsx").arg(goods));
     std::vector<double> plain, ours;
     Run lastPlain, lastOurs;
     for (int i = 0; i < runs; ++i) {
         lastPlain = plainBlock(priceDb, dir.filePath(QStringLiteral("plain.xlsx")));
         plain.push_back(lastPlain.ms);
-        lastOurs = priceList(priceDb, orderDb, programFolder);
+        lastOurs = priceList(priceDb, orderDb, programFolder, keepAs);
         ours.push_back(lastOurs.ms);
     }
     const double base = timing::median(plain);
@@ -221,5 +153,37 @@ int main(int argc, char** argv)
     std::printf("ExportPriceExcel:         %9.1f ms, peak %lld KiB (%lld rows)\n", mine, lastOurs.peakKiB,
                 lastOurs.rows);
     std::printf("ratio %.2f (target at most 2.00), median of %d runs\n", mine / base, runs);
+    return {lastPlain, lastOurs};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QStringList args = app.arguments();
+    QList<int> sizes{100000, 1000000};
+    if (const qsizetype i = args.indexOf(QStringLiteral("--goods")); i > 0 && i + 1 < args.size()) {
+        sizes.clear();
+        for (const QString& n : args.at(i + 1).split(u','))
+            sizes << std::max(1, n.toInt());
+    }
+    const int groups = timing::intOption(args, "--groups", 2000);
+    const int runs = std::max(1, timing::intOption(args, "--runs", 3));
+    QString keep;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--keep")); i > 0 && i + 1 < args.size())
+        keep = args.at(i + 1);
+
+    std::vector<std::pair<int, Run>> measured;
+    for (int goods : sizes)
+        measured.emplace_back(goods, measureSize(goods, groups, runs, keep).second);
+    if (measured.size() >= 2) {
+        const auto& [smallGoods, small] = measured.front();
+        const auto& [largeGoods, large] = measured.back();
+        timing::printPeakGrowth("ExportPriceExcel", small.rows, small.peakKiB / 1024.0, large.rows,
+                                large.peakKiB / 1024.0);
+        std::printf("peak at %d goods: %.0f MB (target under 400 MB)\n", largeGoods, large.peakKiB / 1024.0);
+    }
     return 0;
 }

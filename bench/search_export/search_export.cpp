@@ -3,10 +3,14 @@
 // database, each against the same rows fetched by one plain statement and
 // written by the spreadsheet layer alone (no formats), in the same run.
 //
-//     search_export [--offers N] [--runs R] [--database PATH]
+//     search_export [--offers N] [--runs R] [--database PATH] [--keep FOLDER]
 //
 // With --database the generated database is kept at PATH and used again
-// by later runs (the offer count is then the file's).
+// by later runs (the offer count is then the file's). The peak memory of
+// each export is printed, and how it grows per added row from the smaller
+// result to the whole database (target: at most 1 KB per row, under 400 MB
+// for 1,000,000 rows). With --keep the two exports are kept in FOLDER as
+// search_<rows>.xlsx.
 #include "offer_generator.h"
 
 #include "../bench_memory.h"
@@ -74,7 +78,7 @@ Run plainFetchAndWrite(db::Connection& db, const QString& path)
 }
 
 // The export as the tool button runs it, on the grid's search statement.
-Run exportSearch(db::Connection& db, const QString& folder)
+Run exportSearch(db::Connection& db, const QString& folder, const QString& keep)
 {
     search::SearchState state;
     const search::SearchOutcome outcome =
@@ -91,19 +95,23 @@ Run exportSearch(db::Connection& db, const QString& folder)
     Run run;
     run.ms = timer.nsecsElapsed() / 1e6;
     run.peakKiB = memoryKiB("VmHWM:");
-    run.rows = sheet::Workbook::open(path).sheet(1).lastUsedCell().row - 1;
+    run.rows = db.scalar(QStringLiteral("SELECT count(*) FROM AllTovarPostav WHERE Postavshik IN "
+                                        "(SELECT Postavshik FROM AllPostavSetup WHERE PostavVisible <> 0)"))
+                   .toLongLong();
+    if (!keep.isEmpty())
+        QFile::rename(path, QDir(keep).filePath(QStringLiteral("search_%1.xlsx").arg(run.rows)));
     QFile::remove(path);
     return run;
 }
 
-void compare(db::Connection& db, const QString& folder, const char* label, int runs)
+Run compare(db::Connection& db, const QString& folder, const char* label, int runs, const QString& keep)
 {
     std::vector<double> plain, exported;
     Run lastPlain, lastExport;
     for (int i = 0; i < runs; ++i) {
         lastPlain = plainFetchAndWrite(db, QDir(folder).filePath(QStringLiteral("plain.xlsx")));
         plain.push_back(lastPlain.ms);
-        lastExport = exportSearch(db, folder);
+        lastExport = exportSearch(db, folder, i + 1 == runs ? keep : QString());
         exported.push_back(lastExport.ms);
     }
     const double base = timing::median(plain);
@@ -113,6 +121,7 @@ void compare(db::Connection& db, const QString& folder, const char* label, int r
                 lastPlain.rows);
     std::printf("  search export:             %9.1f ms, peak %lld KiB\n", ours, lastExport.peakKiB);
     std::printf("  ratio %.2f (target at most 1.30)\n", ours / base);
+    return lastExport;
 }
 
 } // namespace
@@ -127,6 +136,10 @@ int main(int argc, char** argv)
         offers = args.at(i + 1).toInt();
     if (const int i = int(args.indexOf(QStringLiteral("--runs"))); i > 0 && i + 1 < args.size())
         runs = std::max(1, args.at(i + 1).toInt());
+
+    QString keep;
+    if (const int i = int(args.indexOf(QStringLiteral("--keep"))); i > 0 && i + 1 < args.size())
+        keep = args.at(i + 1);
 
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("PRICE.vdb"));
@@ -149,9 +162,10 @@ int main(int argc, char** argv)
 
     // About 100,000 rows: the offers of a tenth of the suppliers.
     db.exec(QStringLiteral("UPDATE AllPostavSetup SET PostavVisible = (Id <= %1)").arg(kSuppliers / 10));
-    compare(db, dir.path(), "a tenth of the suppliers", runs);
+    const Run tenth = compare(db, dir.path(), "a tenth of the suppliers", runs, keep);
     db.exec(QStringLiteral("UPDATE AllPostavSetup SET PostavVisible = 1"));
-    compare(db, dir.path(), "the whole database", runs);
+    const Run whole = compare(db, dir.path(), "the whole database", runs, keep);
+    timing::printPeakGrowth("search export", tenth.rows, tenth.peakKiB / 1024.0, whole.rows, whole.peakKiB / 1024.0);
     std::printf("memory: peak of the run %lld KiB\n", memoryKiB("VmHWM:"));
     return 0;
 }
