@@ -42,6 +42,15 @@
 //     HandOver h = handOverVisible(book, folder + "/Заказ 5.xlsx");
 //     if (!h.opened) { /* show h.savedPath */ }
 //
+// A sheet of many rows (a price list, an export) is written as its rows come,
+// so memory stays flat; the frame (a template, or a new workbook) gives the
+// rest, see row_stream.h:
+//
+//     RowStream out(book, 1, folder + "/Прайс.xlsx");
+//     StreamRow& row = out.row(4);                 // rows in order, each once
+//     row.setText(1, "АРТ-1");  row.setOutlineLevel(2);
+//     out.finish();
+//
 // Templates are shipped into the program folder with the CMake function
 // velmora_add_sheet_templates(FILES ...) defined in this folder. Saving
 // writes a temporary file and renames it, and never over the template.
@@ -58,6 +67,7 @@
 #include "platform/spreadsheet/page_setup.h"
 #include "platform/spreadsheet/range.h"
 #include "platform/spreadsheet/reader.h"
+#include "platform/spreadsheet/row_stream.h"
 #include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/templates.h"
 #include "platform/spreadsheet/value_block.h"
