@@ -76,7 +76,6 @@ protected:
         input.query = outcome.query.get();
         input.programFolder = program;
         input.today = kDay;
-        input.chunkRows = 1; // every row a chunk of its own
         return input;
     }
     QString excelFolder() const { return program + QStringLiteral("/Excel/"); }

@@ -2,6 +2,7 @@
 
 #include "platform/files/file_helpers.h"
 #include "platform/spreadsheet/cell_ref.h"
+#include "platform/spreadsheet/row_stream.h"
 #include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/workbook.h"
 #include "platform/spreadsheet/worksheet.h"
@@ -11,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <iterator>
@@ -67,7 +69,7 @@ QString headerText(const LayoutColumn& column, const SearchExportInput& input)
 
 // One value of a row into its cell: a price as a number, the rest as text;
 // an empty value leaves the cell empty.
-void putValue(sheet::ValueBlock& block, int row, int column, const db::Statement& values, int field, bool price)
+void putValue(sheet::StreamRow& out, int column, const db::Statement& values, int field, bool price)
 {
     if (values.isNull(field))
         return;
@@ -75,18 +77,26 @@ void putValue(sheet::ValueBlock& block, int row, int column, const db::Statement
         bool ok = false;
         const double number = values.value(field).toDouble(&ok);
         if (ok) {
-            block.setNumber(row, column, number);
+            out.setNumber(column, number);
             return;
         }
     }
-    const std::string_view text = values.utf8(field);
-    if (!text.empty())
-        block.setTextUtf8(row, column, text.data(), text.size());
+    const QString text = values.text(field);
+    if (!text.isEmpty())
+        out.setText(column, text);
 }
 
-// The header row, then the search's rows a block of `chunkRows` at a time;
-// the cells of the text columns get "@" over the header and every row.
-sheet::Workbook searchWorkbook(const SearchExportInput& input, const std::vector<LayoutColumn>& layout)
+// The text columns at the left, formatted "@" over the header and every row.
+int textColumnCount(const std::vector<LayoutColumn>& layout)
+{
+    int count = 0;
+    while (count < int(layout.size()) && layout[size_t(count)].textFormat)
+        ++count;
+    return count;
+}
+
+// The sheet with its widths and the header row; the rows are streamed below.
+sheet::Workbook searchFrame(const SearchExportInput& input, const std::vector<LayoutColumn>& layout)
 {
     sheet::Workbook book;
     sheet::Worksheet& ws = book.sheet(1);
@@ -101,62 +111,60 @@ sheet::Workbook searchWorkbook(const SearchExportInput& input, const std::vector
     header.setHorizontalAlignment(sheet::HAlign::Center);
     for (int c = 0; c < columns; ++c)
         ws.setText(1, c + 1, headerText(layout[size_t(c)], input));
-
-    int written = 0;
-    if (input.query) {
-        QStringList fields;
-        for (const LayoutColumn& column : layout)
-            fields << QLatin1String(column.field);
-        const int chunkRows = std::max(1, input.chunkRows);
-        qint64 total = 0;
-        sheet::ValueBlock block;
-        int filled = 0;
-        auto flush = [&] {
-            if (filled == 0)
-                return;
-            block.resize(filled, columns);
-            ws.setValues(sheet::CellRef{2 + written, 1}, block);
-            written += filled;
-            filled = 0;
-        };
-        input.query->forEachRow(fields, [&](const db::Statement& row) {
-            // Past the sheet's last row the rest is only counted, for the refusal.
-            if (++total > input.sheetRows)
-                return true;
-            if (filled == 0)
-                block = sheet::ValueBlock(chunkRows, columns);
-            ++filled;
-            for (int c = 0; c < columns; ++c)
-                putValue(block, filled, c + 1, row, c, layout[size_t(c)].price);
-            if (filled == chunkRows)
-                flush();
-            return true;
-        });
-        flush();
-        if (total > input.sheetRows)
-            throw ExportError(searchTooLongMessage(total, input.sheetRows));
-    }
-
-    int textColumns = 0;
-    while (textColumns < columns && layout[size_t(textColumns)].textFormat)
-        ++textColumns;
-    if (textColumns > 0)
-        ws.range(sheet::CellRef{1, 1}, sheet::CellRef{written + 1, textColumns}).setNumberFormat(QStringLiteral("@"));
+    if (const int textColumns = textColumnCount(layout); textColumns > 0)
+        ws.range(sheet::CellRef{1, 1}, sheet::CellRef{1, textColumns}).setNumberFormat(QStringLiteral("@"));
     ws.setActiveCell(sheet::CellRef{1, 1});
     return book;
 }
 
+// The search's rows from row 2, each written as it is read; a result
+// longer than the sheet is only counted, for the refusal.
+void streamRows(const SearchExportInput& input, const std::vector<LayoutColumn>& layout, sheet::RowStream& out)
+{
+    if (!input.query)
+        return;
+    QStringList fields;
+    for (const LayoutColumn& column : layout)
+        fields << QLatin1String(column.field);
+    const int columns = int(layout.size());
+    sheet::CellStyle text;
+    text.numberFormat = QStringLiteral("@");
+    const std::uint32_t textStyle = out.intern(text);
+    const int textColumns = textColumnCount(layout);
+    qint64 total = 0;
+    input.query->forEachRow(fields, [&](const db::Statement& values) {
+        if (++total > input.sheetRows)
+            return true;
+        sheet::StreamRow& row = out.row(int(total) + 1);
+        for (int c = 0; c < textColumns; ++c)
+            row.setStyle(c + 1, textStyle);
+        for (int c = 0; c < columns; ++c)
+            putValue(row, c + 1, values, c, layout[size_t(c)].price);
+        return true;
+    });
+    if (total > input.sheetRows)
+        throw ExportError(searchTooLongMessage(total, input.sheetRows));
+}
+
 QString exportSearch(const SearchExportInput& input, const std::vector<LayoutColumn>& layout)
 {
-    const sheet::Workbook book = searchWorkbook(input, layout);
+    sheet::Workbook book = searchFrame(input, layout);
     const QString folder = QDir(input.programFolder).filePath(kSearchExportFolder) + u'/';
+    const bool folderWasThere = QFileInfo(folder).isDir();
     EnsureFolder(folder);
     const QString stem = QStringLiteral("Search_Tovar_") + DateToDottedText(QDateTime(input.today, QTime(0, 0)));
     const QString path = FreeNumberedFileName(folder, stem, QStringLiteral(".xlsx"));
     try {
-        book.saveAs(path);
+        sheet::RowStream out(book, 1, path);
+        streamRows(input, layout, out);
+        out.finish();
     } catch (const sheet::SheetError&) {
         throw ExportError(sheet::kFileNotSaved);
+    } catch (const ExportError&) {
+        // A refused result leaves nothing behind, not even the folder.
+        if (!folderWasThere)
+            QDir().rmdir(folder);
+        throw;
     }
     return path;
 }

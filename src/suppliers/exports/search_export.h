@@ -21,14 +21,13 @@ namespace velmora::exports {
 // "<program folder>/Excel/Search_Tovar_<dd.MM.yyyy>.xlsx", with "_2",
 // "_3" ... before the extension while the name is taken.
 struct SearchExportInput {
-    // The search's statement, walked chunk by chunk (never the grid); none:
-    // an empty result.
+    // The search's statement, walked row by row (never the grid), each row
+    // written as it comes; none: an empty result.
     const search::GoodsQuery* query = nullptr;
     search::ColumnTitles titles;
     QString currencyCode = QStringLiteral("RUB"); // the display currency
     QString programFolder;
     QDate today = QDate::currentDate();
-    int chunkRows = 5000;
     // The rows a sheet holds below its header (fewer only to try the
     // refusal on a small result).
     qint64 sheetRows = sheet::kMaxRows - 1;
