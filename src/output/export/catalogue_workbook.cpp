@@ -6,6 +6,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
 namespace velmora::output {
 namespace {
 
@@ -45,6 +48,36 @@ int catalogueLevels(db::Connection& priceDb)
     }
     return 1;
 }
+
+namespace {
+
+// The formats of the data rows: of the first, a middle and the last row,
+// made as the block of `rows` rows is formatted (thin borders, the inner
+// horizontal lines as asked, fill, size, the article centred, the prices
+// as text) on a scratch sheet of up to three rows, dropped again. `columns`
+// formats per row; one row for a single data row, two for two.
+std::vector<std::vector<sheet::CellStyle>> dataRowStyles(sheet::Workbook& book, int rows, int columns, int artColumn,
+                                                         int firstPrice, bool innerHorizontal)
+{
+    const int sample = std::min(rows, 3);
+    sheet::Worksheet& scratch = book.addSheet();
+    sheet::Range data = scratch.range(sheet::CellRef{1, 1}, sheet::CellRef{sample, columns});
+    drawGrid(data, sheet::BorderWeight::Thin, innerHorizontal);
+    data.setFillColorIndex(35);
+    data.setFontSize(8);
+    scratch.range(sheet::CellRef{1, artColumn}, sheet::CellRef{sample, artColumn})
+        .setHorizontalAlignment(sheet::HAlign::Center);
+    scratch.range(sheet::CellRef{1, firstPrice}, sheet::CellRef{sample, firstPrice + 3})
+        .setNumberFormat(QStringLiteral("@"));
+    std::vector<std::vector<sheet::CellStyle>> styles(static_cast<std::size_t>(sample));
+    for (int r = 1; r <= sample; ++r)
+        for (int c = 1; c <= columns; ++c)
+            styles[std::size_t(r - 1)].push_back(scratch.style(r, c));
+    book.removeSheet(book.indexOf(scratch));
+    return styles;
+}
+
+} // namespace
 
 CatalogueResult WriteCatalogueWorkbook(db::Connection& priceDb, const ExportParameters& parameters,
                                        const QString& path, const QDate& today, Progress* progress)
@@ -92,41 +125,47 @@ CatalogueResult WriteCatalogueWorkbook(db::Connection& priceDb, const ExportPara
     head.setFillColorIndex(33);
     drawGrid(head, sheet::BorderWeight::Medium, false);
 
-    startProgress(progress, QString(), int(rows));
-    sheet::ValueBlock block(int(rows), columns);
-    db::Statement select = priceDb.prepare(QStringLiteral(
-        "SELECT NameKat0, NameKat1, NameKat2, NameKat3, NameKat4, NameKat5, NameKat6, NameKat7, NameKat8, "
-        "NameKat9, Art, Tovar, Price_1, Price_2, Price_3, Price_4, Garant FROM Price_Out ORDER BY ID"));
-    int row = 0;
-    while (select.step() && row < rows) {
-        ++row;
-        for (int level = 0; level < levels; ++level)
-            block.setText(row, level + 1, select.text(level));
-        block.setText(row, artColumn, select.text(10));
-        block.setText(row, artColumn + 1, select.text(11));
-        for (int price = 0; price < kPriceColumnCount; ++price)
-            if (!select.isNull(12 + price))
-                block.setNumber(row, firstPrice + price, select.number(12 + price));
-        block.setText(row, columns, select.text(16));
-        stepProgress(progress);
-    }
-    result.rows = row;
-    if (row > 0) {
-        ws.setValues(sheet::CellRef{kFirstDataRow, 1}, block);
-        const int lastRow = kFirstDataRow + row - 1;
-        sheet::Range data = ws.range(sheet::CellRef{kFirstDataRow, 1}, sheet::CellRef{lastRow, columns});
-        drawGrid(data, sheet::BorderWeight::Thin, lastRow >= kInnerLinesFromRow);
-        data.setFillColorIndex(35);
-        data.setFontSize(8);
-        ws.range(sheet::CellRef{kFirstDataRow, artColumn}, sheet::CellRef{lastRow, artColumn})
-            .setHorizontalAlignment(sheet::HAlign::Center);
-        ws.range(sheet::CellRef{kFirstDataRow, firstPrice}, sheet::CellRef{lastRow, firstPrice + 3})
-            .setNumberFormat(QStringLiteral("@"));
-    }
-    ws.setAutoFilter(sheet::CellRange{{kHeaderRow, 1}, {kHeaderRow + std::max(row, 0), columns}});
+    // The rows fit the sheet below the header.
+    const int dataRows = int(std::clamp<qint64>(rows, 0, sheet::kMaxRows - kHeaderRow));
+    ws.setAutoFilter(sheet::CellRange{{kHeaderRow, 1}, {kHeaderRow + dataRows, columns}});
+    const int lastRow = kFirstDataRow + dataRows - 1;
+    const std::vector<std::vector<sheet::CellStyle>> looks =
+        dataRows > 0 ? dataRowStyles(book, dataRows, columns, artColumn, firstPrice, lastRow >= kInnerLinesFromRow)
+                     : std::vector<std::vector<sheet::CellStyle>>{};
 
+    startProgress(progress, QString(), dataRows);
     try {
-        book.saveAs(path);
+        // Each row goes to the file as it is read.
+        sheet::RowStream out(book, 1, path);
+        std::vector<std::vector<std::uint32_t>> styles;
+        for (const auto& row : looks) {
+            styles.emplace_back();
+            for (const sheet::CellStyle& look : row)
+                styles.back().push_back(out.intern(look));
+        }
+        db::Statement select = priceDb.prepare(QStringLiteral(
+            "SELECT NameKat0, NameKat1, NameKat2, NameKat3, NameKat4, NameKat5, NameKat6, NameKat7, NameKat8, "
+            "NameKat9, Art, Tovar, Price_1, Price_2, Price_3, Price_4, Garant FROM Price_Out ORDER BY ID"));
+        int row = 0;
+        while (row < dataRows && select.step()) {
+            const std::vector<std::uint32_t>& rowStyles =
+                styles[row == 0 ? 0 : row == dataRows - 1 ? styles.size() - 1 : 1];
+            sheet::StreamRow& line = out.row(kFirstDataRow + row);
+            ++row;
+            for (int column = 1; column <= columns; ++column)
+                line.setStyle(column, rowStyles[std::size_t(column - 1)]);
+            for (int level = 0; level < levels; ++level)
+                line.setText(level + 1, select.text(level));
+            line.setText(artColumn, select.text(10));
+            line.setText(artColumn + 1, select.text(11));
+            for (int price = 0; price < kPriceColumnCount; ++price)
+                if (!select.isNull(12 + price))
+                    line.setNumber(firstPrice + price, select.number(12 + price));
+            line.setText(columns, select.text(16));
+            stepProgress(progress);
+        }
+        result.rows = row;
+        out.finish();
     } catch (const sheet::SheetError&) {
         throw OutputError(kFileNotSaved);
     }

@@ -18,6 +18,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace velmora::output {
 namespace {
@@ -89,7 +93,7 @@ HeaderLook headerLook(const LevelLook& level)
     return look;
 }
 
-// The goods of one group as the list shows them.
+// The goods of one group as the list shows them, one at a time.
 class GroupGoods {
 public:
     explicit GroupGoods(db::Connection& priceDb)
@@ -97,7 +101,9 @@ public:
               "SELECT m.Art, m.Tovar, m.Price_1, m.Nacen, m.Garant, m.SuperPrice, i.Comment "
               "FROM price_main m LEFT JOIN Price_Tovar_Info i "
               "ON i.rowid = (SELECT min(rowid) FROM Price_Tovar_Info WHERE Code = m.Code) "
-              "WHERE m.Kategor = ?1 AND m.Price_1 > 0 ORDER BY m.Tovar COLLATE UNOCASE, m.Code")))
+              "WHERE m.Kategor = ?1 AND m.Price_1 > 0 ORDER BY m.Tovar COLLATE UNOCASE, m.Code"))),
+          count_(priceDb.prepare(
+              QStringLiteral("SELECT count(*) FROM price_main WHERE Kategor = ?1 AND Price_1 > 0")))
     {
     }
 
@@ -108,13 +114,15 @@ public:
         bool superPrice = false;
     };
 
-    const std::vector<Good>& of(qint64 group)
+    // Calls `visit` with each good of the group in the list's order; the
+    // number of goods.
+    qint64 forEach(qint64 group, const std::function<void(const Good&)>& visit)
     {
-        goods_.clear();
         select_.reset();
         select_.bindText(1, QString::number(group));
+        qint64 goods = 0;
+        Good g;
         while (select_.step()) {
-            Good g;
             g.art = select_.text(0);
             g.tovar = select_.text(1);
             g.price1 = select_.number(2);
@@ -122,14 +130,22 @@ public:
             g.garant = select_.text(4);
             g.superPrice = select_.integer(5) != 0;
             g.comment = select_.text(6);
-            goods_.push_back(std::move(g));
+            visit(g);
+            ++goods;
         }
-        return goods_;
+        return goods;
+    }
+
+    qint64 count(qint64 group)
+    {
+        count_.reset();
+        count_.bindText(1, QString::number(group));
+        return count_.step() ? count_.integer(0) : 0;
     }
 
 private:
     db::Statement select_;
-    std::vector<Good> goods_;
+    db::Statement count_;
 };
 
 struct PriceColumns {
@@ -137,23 +153,30 @@ struct PriceColumns {
     std::array<double, 4> rates{};
 };
 
-sheet::ValueBlock goodsBlock(const std::vector<GroupGoods::Good>& goods, const RowLayout& layout,
-                             const PriceColumns& prices, const SuperPriceMark& mark, int digits)
-{
-    sheet::ValueBlock block(int(goods.size()), layout.blockWidth);
-    const auto text = [&block](int row, int column, const QString& value) {
-        if (!value.isEmpty())
-            block.setText(row, column, value);
-    };
-    int row = 0;
-    for (const GroupGoods::Good& g : goods) {
-        ++row;
-        for (const Placed& p : layout.placed) {
+// Goods rows: the chosen columns of the block's width; a cell of the block
+// left empty is emptied where the template has one.
+class GoodsRows {
+public:
+    GoodsRows(const RowLayout& layout, const PriceColumns& prices, const SuperPriceMark& mark, int digits)
+        : layout_(layout), prices_(prices), mark_(mark), digits_(digits), filled_(size_t(layout.blockWidth) + 1)
+    {
+    }
+
+    void write(sheet::StreamRow& row, const GroupGoods::Good& g)
+    {
+        std::fill(filled_.begin(), filled_.end(), false);
+        const auto text = [&](int column, const QString& value) {
+            if (!value.isEmpty()) {
+                row.setText(column, value);
+                filled_[size_t(column)] = true;
+            }
+        };
+        for (const Placed& p : layout_.placed) {
             switch (p.column) {
-            case GoodsColumn::Art: text(row, p.position, g.art); break;
-            case GoodsColumn::Tovar: text(row, p.position, mark.nameOf(g.tovar, g.superPrice)); break;
+            case GoodsColumn::Art: text(p.position, g.art); break;
+            case GoodsColumn::Tovar: text(p.position, mark_.nameOf(g.tovar, g.superPrice)); break;
             case GoodsColumn::Presence:
-                block.setText(row, p.position, g.price1 > 0 ? QStringLiteral("Есть") : QStringLiteral("Нет"));
+                text(p.position, g.price1 > 0 ? QStringLiteral("Есть") : QStringLiteral("Нет"));
                 break;
             case GoodsColumn::Price1:
             case GoodsColumn::Price2:
@@ -161,23 +184,35 @@ sheet::ValueBlock goodsBlock(const std::vector<GroupGoods::Good>& goods, const R
             case GoodsColumn::Price4: {
                 const size_t k = size_t(p.column) - size_t(GoodsColumn::Price1);
                 if (const std::optional<double> price =
-                        outputPrice(g.price1, g.nacen, g.superPrice, prices.markups[k], prices.rates[k], digits))
-                    block.setNumber(row, p.position, *price);
-                else
-                    block.setText(row, p.position, QStringLiteral(" - "));
+                        outputPrice(g.price1, g.nacen, g.superPrice, prices_.markups[k], prices_.rates[k], digits_)) {
+                    row.setNumber(p.position, *price);
+                    filled_[size_t(p.position)] = true;
+                } else {
+                    text(p.position, QStringLiteral(" - "));
+                }
                 break;
             }
-            case GoodsColumn::Garant: text(row, p.position, g.garant); break;
-            case GoodsColumn::Comment: text(row, p.position, g.comment); break;
+            case GoodsColumn::Garant: text(p.position, g.garant); break;
+            case GoodsColumn::Comment: text(p.position, g.comment); break;
             case GoodsColumn::Kat: break;
             }
         }
+        for (int column = 1; column <= layout_.blockWidth; ++column)
+            if (!filled_[size_t(column)])
+                row.clear(column);
     }
-    return block;
-}
 
-// The walk: header rows, goods blocks and outlines from the start row.
-void writeGroups(db::Connection& priceDb, sheet::Worksheet& ws, const PriceExcelSettings& settings,
+private:
+    const RowLayout& layout_;
+    const PriceColumns& prices_;
+    const SuperPriceMark& mark_;
+    const int digits_;
+    std::vector<bool> filled_;
+};
+
+// The walk: header rows, goods rows and their outline levels from the
+// start row, each row written as it is made.
+void writeGroups(db::Connection& priceDb, sheet::RowStream& out, const PriceExcelSettings& settings,
                  const PriceColumns& prices, const SuperPriceMark& mark, int digits, Progress* progress,
                  PriceExcelResult& result)
 {
@@ -194,35 +229,56 @@ void writeGroups(db::Connection& priceDb, sheet::Worksheet& ws, const PriceExcel
     std::array<HeaderLook, kDeepestFormattedLevel + 1> looks;
     for (int level = 1; level <= kDeepestFormattedLevel; ++level)
         looks[size_t(level)] = headerLook(settings.levels[size_t(level)]);
+    // Header cells share few formats: each is made once per level.
+    std::map<std::pair<std::uint32_t, int>, std::uint32_t> headerStyles;
+    auto headerStyle = [&](std::uint32_t base, int level) {
+        auto [it, added] = headerStyles.try_emplace({base, level}, 0);
+        if (added) {
+            sheet::CellStyle style = out.style(base);
+            applyHeaderLook(style, looks[size_t(level)]);
+            it->second = out.intern(style);
+        }
+        return it->second;
+    };
 
     GroupGoods groupGoods(priceDb);
-    GroupOutline outline(ws);
-    int row = settings.startRowIndex;
+    GoodsRows goodsRows(layout, prices, mark, digits);
+    OutlineLevels outline;
+    qint64 row = settings.startRowIndex;
+    qint64 rowsLeft = goodsCount + qint64(walk.size()); // the rows still to come, at most
     for (const catalogue::GroupLevel& group : walk) {
-        outline.beginGroup(group.level, row);
+        sheet::StreamRow& header = out.row(int(std::min<qint64>(row, INT_MAX)));
+        header.setOutlineLevel(header.outlineLevel() + outline.beginGroup(group.level));
         const QString name = names.value(group.code);
-        ws.setNumber(row, 1, group.level);
-        ws.setNumber(row, 2, double(group.code));
-        ws.setText(row, 3, name);
-        formatGroupHeader(ws.range(sheet::CellRef{row, 1}, sheet::CellRef{row, layout.headerWidth}),
-                          looks[size_t(std::min(group.level, kDeepestFormattedLevel))]);
+        header.setNumber(1, group.level);
+        header.setNumber(2, double(group.code));
+        header.setText(3, name);
+        const int level = std::min(group.level, kDeepestFormattedLevel);
+        for (int column = 1; column <= layout.headerWidth; ++column)
+            header.setStyle(column, headerStyle(header.style(column), level));
         ++row;
+        --rowsLeft;
 
-        const std::vector<GroupGoods::Good>& goods = groupGoods.of(group.code);
-        if (!goods.empty()) {
-            try {
-                ws.setValues(sheet::CellRef{row, 1}, goodsBlock(goods, layout, prices, mark, digits));
-            } catch (const sheet::SheetError&) {
-                // The sheet has no room for them; the list goes on and names the group at the end.
-                result.unwrittenGroups << name;
-            }
+        // Near the sheet's end a group whose goods do not all fit below is
+        // left out whole; the list goes on and names it at the end.
+        const qint64 fitting = row + rowsLeft - 1 <= sheet::kMaxRows ? -1 : groupGoods.count(group.code);
+        qint64 goods = 0;
+        if (fitting >= 0 && row + fitting - 1 > sheet::kMaxRows) {
+            result.unwrittenGroups << name;
+            goods = fitting;
+            row += goods;
+        } else {
+            goods = groupGoods.forEach(group.code, [&](const GroupGoods::Good& g) {
+                sheet::StreamRow& line = out.row(int(row++));
+                line.setOutlineLevel(line.outlineLevel() + outline.rowsLevel());
+                goodsRows.write(line, g);
+            });
         }
-        row += int(goods.size());
-        result.goods += qint64(goods.size());
+        rowsLeft -= goods;
+        result.goods += goods;
         ++result.groups;
-        stepProgress(progress, int(goods.size()) + 1);
+        stepProgress(progress, int(goods) + 1);
     }
-    outline.finish(row);
 }
 
 } // namespace
@@ -278,6 +334,7 @@ PriceExcelResult ExportPriceExcel(db::Connection& priceDb, db::Connection& order
             ws->range(settings.dateCell.trimmed())
                 .setValue(sheet::CellValue::text(
                     priceListDateLine(settings.datePrefix, now, settings.dateFormat, settings.dateSuffix)));
+        ws->setOutlineSummaryAbove(true);
 
         // The layout with group and goods names in one row never wrote
         // anything: every layout writes group rows.
@@ -286,20 +343,35 @@ PriceExcelResult ExportPriceExcel(db::Connection& priceDb, db::Connection& order
             prices.markups[size_t(k - 1)] = parameters.priceColumnMarkup(k);
             prices.rates[size_t(k - 1)] = settings.priceCurrency[size_t(k - 1)] != 0 ? input.roubleRate : 1.0;
         }
+
+        const QString folder = ensureOutputFolder(input.programFolder, QString::fromUtf8(kPriceListFolderName));
+        const QString path = folder + outputFileName(parameters.row(1).fileName,
+                                                     {QStringLiteral(".xlsx"), QStringLiteral(".xls")},
+                                                     QString::fromUtf8(kPriceListDefaultStem), QStringLiteral(".xlsx"));
+        // The rows go to the file as they are made: a million goods take no
+        // more memory than a thousand.
+        std::optional<sheet::RowStream> out;
+        try {
+            out.emplace(book, book.indexOf(*ws), path);
+        } catch (const sheet::SheetError&) {
+            result.message = kFileNotSaved;
+            return result;
+        }
         {
             // The wait window closes once the walk is over, however it ends.
             struct Finish {
                 Progress* progress;
                 ~Finish() { finishProgress(progress); }
             } finish{progress};
-            writeGroups(priceDb, *ws, settings, prices, mark, input.roundDigits, progress, result);
+            writeGroups(priceDb, *out, settings, prices, mark, input.roundDigits, progress, result);
         }
-
-        const QString folder = ensureOutputFolder(input.programFolder, QString::fromUtf8(kPriceListFolderName));
-        const QString path = folder + outputFileName(parameters.row(1).fileName,
-                                                     {QStringLiteral(".xlsx"), QStringLiteral(".xls")},
-                                                     QString::fromUtf8(kPriceListDefaultStem), QStringLiteral(".xlsx"));
-        saveListWorkbook(book, path, result);
+        try {
+            out->finish();
+        } catch (const sheet::SheetError&) {
+            result.message = kFileNotSaved;
+            return result;
+        }
+        markListSaved(path, result);
     } catch (const std::exception& e) {
         // OutputError, sheet::SheetError, db::DbError, SettingsError: each
         // carries the text the user reads.

@@ -29,10 +29,20 @@ QString unplacedColumnsMessage(const QStringList& captions);
 // The message naming the groups whose goods could not be written.
 QString unwrittenGroupsMessage(const QStringList& groups);
 
-// How a list workbook that walks the group tree is saved: `saved` and
-// `savedPath` when it was, with the message naming `unwrittenGroups` (if
-// any); otherwise "Файл не был сохранен!". For PriceExcelResult and the
-// results like it.
+// A list workbook that walks the group tree was saved under `path`:
+// `saved` and `savedPath`, with the message naming `unwrittenGroups` (if
+// any). For PriceExcelResult and the results like it.
+template <typename Result>
+void markListSaved(const QString& path, Result& result)
+{
+    result.saved = true;
+    result.savedPath = path;
+    if (!result.unwrittenGroups.isEmpty())
+        result.message = unwrittenGroupsMessage(result.unwrittenGroups);
+}
+
+// Saves such a workbook: markListSaved when it was saved, otherwise the
+// message "Файл не был сохранен!".
 template <typename Result>
 void saveListWorkbook(const sheet::Workbook& book, const QString& path, Result& result)
 {
@@ -42,10 +52,7 @@ void saveListWorkbook(const sheet::Workbook& book, const QString& path, Result& 
         result.message = kFileNotSaved;
         return;
     }
-    result.saved = true;
-    result.savedPath = path;
-    if (!result.unwrittenGroups.isEmpty())
-        result.message = unwrittenGroupsMessage(result.unwrittenGroups);
+    markListSaved(path, result);
 }
 
 struct PriceExcelInput {

@@ -7,17 +7,20 @@
 
 namespace velmora::output {
 
+void applyHeaderLook(sheet::CellStyle& style, const HeaderLook& look)
+{
+    style.font.name = look.fontName;
+    style.font.size = look.fontSize;
+    style.font.color = look.fontColor;
+    style.font.bold = look.bold;
+    style.font.italic = look.italic;
+    style.font.underline = look.underline;
+    style.fill = look.fill;
+}
+
 void formatGroupHeader(sheet::Range range, const HeaderLook& look)
 {
-    range.changeStyle([&look](sheet::CellStyle& style) {
-        style.font.name = look.fontName;
-        style.font.size = look.fontSize;
-        style.font.color = look.fontColor;
-        style.font.bold = look.bold;
-        style.font.italic = look.italic;
-        style.font.underline = look.underline;
-        style.fill = look.fill;
-    });
+    range.changeStyle([&look](sheet::CellStyle& style) { applyHeaderLook(style, look); });
 }
 
 GroupOutline::GroupOutline(sheet::Worksheet& sheet) : sheet_(sheet) { sheet_.setOutlineSummaryAbove(true); }
@@ -42,6 +45,12 @@ void GroupOutline::closeFrom(int level, int nextRow)
         if (first <= last)
             sheet_.groupRows(first, last);
     }
+}
+
+int OutlineLevels::beginGroup(int level)
+{
+    depth_ = std::clamp(level, 1, depth_ + 1);
+    return depth_ - 1;
 }
 
 SuperPriceMark readSuperPriceMark(SettingsStore& orderSettings)

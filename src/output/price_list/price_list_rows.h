@@ -32,8 +32,10 @@ struct HeaderLook {
     bool underline = false;
 };
 
-// Gives every cell of `range` the look: font name, size, colour, bold,
-// italic, underline and the fill; the rest of each cell's format stays.
+// Gives the format the look: font name, size, colour, bold, italic,
+// underline and the fill; the rest of it stays.
+void applyHeaderLook(sheet::CellStyle& style, const HeaderLook& look);
+// Gives every cell of `range` the look (applyHeaderLook).
 void formatGroupHeader(sheet::Range range, const HeaderLook& look);
 
 // The outline of the rows of a walk over the group tree: the rows below a
@@ -65,6 +67,28 @@ private:
     void closeFrom(int level, int nextRow);
     sheet::Worksheet& sheet_;
     std::vector<int> headers_; // the header row of the open group of each level, from level 1
+};
+
+// The same outline worked out row by row, for a sheet whose rows are
+// written as they come: a group's header row lies in the outline groups of
+// the groups open above it, the rows below the header in its own group too.
+//
+//     OutlineLevels outline;
+//     for (each group of the walk) {
+//         header.setOutlineLevel(outline.beginGroup(level));
+//         ... each good: row.setOutlineLevel(outline.rowsLevel());
+//     }
+class OutlineLevels {
+public:
+    // A group of `level` (1: a top-level group) begins: the outline level of
+    // its header row. A level more than one below the deepest open one
+    // counts as the next.
+    int beginGroup(int level);
+    // The outline level of the rows below the header of the group begun last.
+    int rowsLevel() const { return depth_; }
+
+private:
+    int depth_ = 0; // the open groups
 };
 
 // The name suffix of super-priced goods: the setting SuperPrice as a
