@@ -51,10 +51,15 @@ sheet::Workbook OpenOrderTemplate(const QString& programFolder, const QString& n
     }
 }
 
-void SaveOrderWorkbook(const sheet::Workbook& book, const QString& folder, const QString& path)
+void EnsureOrderFolder(const QString& folder)
 {
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         throw OrderExportError(QStringLiteral("Невозможно создать директорию ") + folder);
+}
+
+void SaveOrderWorkbook(const sheet::Workbook& book, const QString& folder, const QString& path)
+{
+    EnsureOrderFolder(folder);
     try {
         book.saveAs(path);
     } catch (const sheet::SheetError& error) {

@@ -25,8 +25,11 @@ QString DottedDate(const QDate& date);
 // "zakaz.xlsx"); throws OrderExportError with the layer's message naming
 // the file when it is missing or unreadable.
 sheet::Workbook OpenOrderTemplate(const QString& programFolder, const QString& name);
-// Creates the folder when missing, then saves the workbook under `path`;
-// throws "Невозможно создать директорию " + folder, or the save's message.
+// Creates the folder when missing; throws "Невозможно создать директорию "
+// + folder.
+void EnsureOrderFolder(const QString& folder);
+// EnsureOrderFolder, then saves the workbook under `path`; throws its
+// message or the save's.
 void SaveOrderWorkbook(const sheet::Workbook& book, const QString& folder, const QString& path);
 
 // The wait window for one workbook: begun with the line count, finished

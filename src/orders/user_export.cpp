@@ -5,12 +5,16 @@
 #include "platform/db/text_functions.h"
 #include "platform/files/error_text.h"
 #include "platform/spreadsheet/sheet_error.h"
+#include "platform/spreadsheet/row_stream.h"
+#include "platform/spreadsheet/value_block.h"
 #include "platform/spreadsheet/workbook.h"
 #include "storage/price_text.h"
 #include "storage/settings_store.h"
 
 #include <QDir>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,17 +74,53 @@ private:
     QString lastCaption_;
 };
 
-void setText(sheet::ValueBlock& rows, int row, int column, std::string_view text)
-{
-    if (!text.empty())
-        rows.setTextUtf8(row, column, text.data(), text.size());
-}
+// The rows of the workbook as read, kept compact: a million own-stock
+// articles cost their texts and a few words each, whatever the number of
+// suppliers (most articles are offered by few of them).
+struct ExportRows {
+    struct Own {
+        sheet::StringPool::Span art, tovar, textNoName, sklad;
+    };
+    // A supplier's stock text of an article; an empty text empties the
+    // cell.
+    struct Stock {
+        std::uint32_t row;      // from 0
+        std::uint32_t supplier; // from 0, the column after the fixed ones
+        sheet::StringPool::Span sklad;
+    };
 
-std::optional<sheet::ValueBlock> readRows(db::Connection& priceDb, const QStringList& suppliers,
-                                          const QString& ownStockName, Status& status)
+    int suppliers = 0;
+    sheet::StringPool texts;
+    std::vector<Own> own;           // one per row, in the rows' order
+    std::vector<Stock> stocks;      // by row and supplier once read whole
+    std::vector<double> largest;    // one per row
+
+    int rows() const { return int(own.size()); }
+    sheet::StringPool::Span add(std::string_view text) { return texts.addUtf8(text.data(), text.size()); }
+
+    // Calls `cell(column, text)` for each non-empty text of row `row`
+    // (from 0), columns from 1: B ... E the own stock's, then the
+    // suppliers'; `next` is the row's first stock.
+    template <typename Cell>
+    void forEachText(int row, std::size_t& next, Cell&& cell) const
+    {
+        const Own& o = own[std::size_t(row)];
+        const sheet::StringPool::Span fixed[] = {o.art, o.tovar, o.textNoName, o.sklad};
+        for (int c = 0; c < 4; ++c)
+            if (fixed[c].length > 0)
+                cell(c + 2, fixed[c]);
+        for (; next < stocks.size() && stocks[next].row == std::uint32_t(row); ++next)
+            if (stocks[next].sklad.length > 0)
+                cell(kFixedColumns + 1 + int(stocks[next].supplier), stocks[next].sklad);
+    }
+};
+
+std::optional<ExportRows> readRows(db::Connection& priceDb, const QStringList& suppliers,
+                                   const QString& ownStockName, Status& status)
 {
     const int n = int(suppliers.size());
-    const int maxColumn = kFixedColumns + n + 1;
+    ExportRows rows;
+    rows.suppliers = n;
 
     // The own stock's keys in the database's order; the first offer of a
     // key stands for it.
@@ -88,18 +128,14 @@ std::optional<sheet::ValueBlock> readRows(db::Connection& priceDb, const QString
         "SELECT Description, Art, Tovar, TextNoName, Sklad FROM AllTovarPostav"
         " WHERE Postavshik = ?1 AND Description <> '*****' ORDER BY Description, Number"));
     own.bindText(1, ownStockName);
-    std::unordered_map<std::string, int> rowOfKey;
+    std::unordered_map<std::string, std::uint32_t> rowOfKey;
     std::string buffer;
-    sheet::ValueBlock rows(0, maxColumn);
     while (own.step()) {
         std::string key(db::foldUtf8(own.utf8(0), buffer));
         if (rowOfKey.count(key))
             continue;
-        const int row = rows.rows() + 1;
-        rows.resize(row, maxColumn);
-        rowOfKey.emplace(std::move(key), row);
-        for (int c = 1; c <= 4; ++c)
-            setText(rows, row, c + 1, own.utf8(c));
+        rowOfKey.emplace(std::move(key), std::uint32_t(rows.own.size()));
+        rows.own.push_back({rows.add(own.utf8(1)), rows.add(own.utf8(2)), rows.add(own.utf8(3)), rows.add(own.utf8(4))});
     }
     if (status.stopped())
         return std::nullopt;
@@ -107,9 +143,9 @@ std::optional<sheet::ValueBlock> readRows(db::Connection& priceDb, const QString
     // Each chosen supplier's offers of those keys, a later one replacing an
     // earlier one.
     if (n > 0) {
-        std::unordered_map<std::string, std::vector<int>> columnsOf;
+        std::unordered_map<std::string, std::vector<std::uint32_t>> suppliersOf;
         for (int i = 0; i < n; ++i)
-            columnsOf[db::foldUtf8(suppliers[i].toStdString())].push_back(kFixedColumns + 1 + i);
+            suppliersOf[db::foldUtf8(suppliers[i].toStdString())].push_back(std::uint32_t(i));
         // One pass over the table in Number order, the keys looked up
         // first: most offers are of no own-stock key, and an index on the
         // suppliers would cost a sort by Number.
@@ -128,34 +164,43 @@ std::optional<sheet::ValueBlock> readRows(db::Connection& priceDb, const QString
             const auto found = rowOfKey.find(std::string(db::foldUtf8(offers.utf8(1), buffer)));
             if (found == rowOfKey.end())
                 continue;
-            const auto columns = columnsOf.find(std::string(db::foldUtf8(offers.utf8(2), supplierBuffer)));
-            if (columns == columnsOf.end())
+            const auto columns = suppliersOf.find(std::string(db::foldUtf8(offers.utf8(2), supplierBuffer)));
+            if (columns == suppliersOf.end())
                 continue;
-            const std::string_view sklad = offers.utf8(3);
-            for (int column : columns->second) {
-                if (sklad.empty())
-                    rows.clear(found->second, column);
-                else
-                    setText(rows, found->second, column, sklad);
-            }
+            const sheet::StringPool::Span sklad = rows.add(offers.utf8(3));
+            for (std::uint32_t supplier : columns->second)
+                rows.stocks.push_back({found->second, supplier, sklad});
         }
+        // By row and supplier; of one supplier's offers of a key the last
+        // read stands.
+        std::stable_sort(rows.stocks.begin(), rows.stocks.end(), [](const auto& a, const auto& b) {
+            return a.row != b.row ? a.row < b.row : a.supplier < b.supplier;
+        });
+        auto kept = rows.stocks.begin();
+        for (auto it = rows.stocks.begin(); it != rows.stocks.end(); ++it) {
+            const auto next = std::next(it);
+            if (next != rows.stocks.end() && next->row == it->row && next->supplier == it->supplier)
+                continue;
+            *kept++ = *it;
+        }
+        rows.stocks.erase(kept, rows.stocks.end());
+        rows.stocks.shrink_to_fit();
     }
     status.percent(kPreparing, 1, 1);
 
     // The largest quantity: with one supplier its own, with more the
     // largest from 0.
-    for (int row = 1; row <= rows.rows(); ++row) {
-        if ((row & 1023) == 0 && status.stopped(u' ' + kUserExportStopped))
+    rows.largest.assign(std::size_t(rows.rows()), 0);
+    std::size_t next = 0;
+    for (int row = 0; row < rows.rows(); ++row) {
+        if (((row + 1) & 1023) == 0 && status.stopped(u' ' + kUserExportStopped))
             return std::nullopt;
         double largest = 0;
-        if (n == 1) {
-            largest = ParsePrice(rows.text(row, kFixedColumns + 1));
-        } else {
-            for (int column = kFixedColumns + 1; column <= kFixedColumns + n; ++column)
-                if (rows.type(row, column) != sheet::CellType::Empty)
-                    largest = std::max(largest, ParsePrice(rows.text(row, column)));
-        }
-        rows.setNumber(row, maxColumn, largest);
+        rows.forEachText(row, next, [&](int column, sheet::StringPool::Span text) {
+            if (column > kFixedColumns)
+                largest = std::max(largest, ParsePrice(rows.texts.text(text)));
+        });
+        rows.largest[std::size_t(row)] = largest;
     }
     if (status.stopped(u' ' + kUserExportStopped))
         return std::nullopt;
@@ -171,9 +216,9 @@ QStringList columnSuppliers(const QStringList& names)
     return suppliers;
 }
 
-// The template filled with the supplier columns and the rows.
-sheet::Workbook fillTemplate(const UserExportRequest& request, const QStringList& suppliers,
-                             const sheet::ValueBlock& rows, Status& status)
+// The template with the date and a column per supplier in column F's
+// format, the maximum's column after them; the rows are streamed into it.
+sheet::Workbook frame(const UserExportRequest& request, const QStringList& suppliers)
 {
     sheet::Workbook book = OpenOrderTemplate(request.programFolder, kUserExportTemplate);
     sheet::Worksheet& sheet = book.sheet(1);
@@ -184,17 +229,19 @@ sheet::Workbook fillTemplate(const UserExportRequest& request, const QStringList
         sheet.insertColumnCopy(kSupplierColumn, kSupplierColumn + 1);
     }
     sheet.deleteColumns(kSupplierColumn);
-
-    const int m = rows.rows();
-    status.percent(kWriting, m, m);
-    status.show(kCopyingFormats);
-    if (m >= 2)
-        sheet.insertRowCopy(kFirstRow, kFirstRow + 1, m - 1);
-    status.show(kWritingRows);
-    if (m >= 1)
-        sheet.setValues({kFirstRow, 1}, rows);
     sheet.setActiveCell({2, 2});
     return book;
+}
+
+// Row `row` (from 0) into the sheet's row kFirstRow + row, formatted as the
+// template's data row.
+void writeRow(const ExportRows& rows, int row, std::size_t& nextStock, sheet::RowStream& out)
+{
+    sheet::StreamRow& line = out.row(kFirstRow + row, kFirstRow);
+    rows.forEachText(row, nextStock, [&](int column, sheet::StringPool::Span text) {
+        line.setText(column, rows.texts.text(text));
+    });
+    line.setNumber(kFixedColumns + rows.suppliers + 1, rows.largest[std::size_t(row)]);
 }
 
 } // namespace
@@ -224,7 +271,19 @@ std::optional<sheet::ValueBlock> ReadUserExportRows(db::Connection& priceDb, con
                                                     const QString& ownStockName, const UserExportReport& report)
 {
     Status status(report);
-    return readRows(priceDb, columnSuppliers(suppliers), ownStockName, status);
+    const std::optional<ExportRows> rows = readRows(priceDb, columnSuppliers(suppliers), ownStockName, status);
+    if (!rows)
+        return std::nullopt;
+    const int maxColumn = kFixedColumns + rows->suppliers + 1;
+    sheet::ValueBlock block(rows->rows(), maxColumn);
+    std::size_t next = 0;
+    for (int row = 0; row < rows->rows(); ++row) {
+        rows->forEachText(row, next, [&](int column, sheet::StringPool::Span text) {
+            block.setTextUtf8(row + 1, column, rows->texts.bytes(text), text.length);
+        });
+        block.setNumber(row + 1, maxColumn, rows->largest[std::size_t(row)]);
+    }
+    return block;
 }
 
 UserExportResult RunUserExport(db::Connection& priceDb, const UserExportRequest& request,
@@ -239,12 +298,16 @@ UserExportResult RunUserExport(db::Connection& priceDb, const UserExportRequest&
         return result;
     }
     try {
-        const std::optional<sheet::ValueBlock> rows = readRows(priceDb, suppliers, request.ownStockName, status);
+        const std::optional<ExportRows> rows = readRows(priceDb, suppliers, request.ownStockName, status);
         if (!rows) {
             result.outcome = UserExportOutcome::Stopped;
             return result;
         }
-        const sheet::Workbook book = fillTemplate(request, suppliers, *rows, status);
+        sheet::Workbook book = frame(request, suppliers);
+        const int m = rows->rows();
+        status.percent(kWriting, m, m);
+        status.show(kCopyingFormats);
+        status.show(kWritingRows);
         if (status.stopped(u' ' + kUserExportStopped)) {
             result.outcome = UserExportOutcome::Stopped;
             return result;
@@ -252,7 +315,19 @@ UserExportResult RunUserExport(db::Connection& priceDb, const UserExportRequest&
         const QString folder = request.folder.isEmpty() ? DefaultUserExportFolder(request.programFolder)
                                                         : request.folder;
         const QString path = QDir(folder).filePath(UserExportFileName(request.today));
-        SaveOrderWorkbook(book, folder, path);
+        EnsureOrderFolder(folder);
+        // Each row goes to the file as it is made; a stop leaves the old
+        // file as it was.
+        sheet::RowStream out(book, 1, path);
+        std::size_t nextStock = 0;
+        for (int row = 0; row < m; ++row) {
+            if (((row + 1) & 1023) == 0 && status.stopped(u' ' + kUserExportStopped)) {
+                result.outcome = UserExportOutcome::Stopped;
+                return result;
+            }
+            writeRow(*rows, row, nextStock, out);
+        }
+        out.finish();
         result.outcome = UserExportOutcome::Finished;
         result.path = path;
         status.show(kFinished + path, kUserExportCaption);
