@@ -37,4 +37,24 @@ inline int intOption(const QStringList& args, const char* name, int fallback)
     return i > 0 && i + 1 < args.size() ? args.at(i + 1).toInt() : fallback;
 }
 
+// The text after `name` ("--keep /tmp/out"), or "" when it is not given.
+inline QString textOption(const QStringList& args, const char* name)
+{
+    const qsizetype i = args.indexOf(QLatin1String(name));
+    return i > 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
+}
+
+// The whole numbers after `name`, separated by commas ("--goods
+// 100000,1000000"), each at least 1; `fallback` when it is not given.
+inline QList<int> sizesOption(const QStringList& args, const char* name, const QList<int>& fallback)
+{
+    const QString text = textOption(args, name);
+    if (text.isEmpty())
+        return fallback;
+    QList<int> sizes;
+    for (const QString& n : text.split(u','))
+        sizes << std::max(1, n.toInt());
+    return sizes;
+}
+
 } // namespace velmora::timing

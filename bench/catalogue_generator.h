@@ -7,9 +7,16 @@
 // third of them; and, on request, offers of the combined price.
 
 #include "platform/db/connection.h"
+#include "storage/schema.h"
 #include "storage/settings_store.h"
 
+#include <QDir>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <vector>
@@ -94,5 +101,33 @@ inline void placePriceListColumns(db::Connection& orderDb)
         settings.write(QLatin1String(names[i]), QStringLiteral("TypeInteger"), QString::number(i + 1));
     settings.write(QStringLiteral("ComboBox_StartRowItemIndex"), QStringLiteral("TypeInteger"), QStringLiteral("4"));
 }
+
+// A program folder for the price-list outputs, in a temporary folder: the
+// price-list template of the build and both databases, with a generated
+// catalogue of `goods` in `groups`, `offersPerGood` offers of the combined
+// price for each good, and the price list's columns placed.
+struct CatalogueProgram {
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    db::Connection priceDb;
+    db::Connection orderDb;
+
+    CatalogueProgram(int goods, int groups, int offersPerGood = 0)
+    {
+        if (!QFile::copy(QStringLiteral(VELMORA_PROGRAM_DIR "/Price-List.xlsx"),
+                         QDir(folder).filePath(QStringLiteral("Price-List.xlsx")))) {
+            std::printf("no template in %s\n", VELMORA_PROGRAM_DIR);
+            std::exit(1);
+        }
+        createPriceDatabase(dir.filePath(QStringLiteral("PRICE.vdb")));
+        createOrderDatabase(dir.filePath(QStringLiteral("BaseZakaz.vdb")));
+        priceDb.open(dir.filePath(QStringLiteral("PRICE.vdb")));
+        orderDb.open(dir.filePath(QStringLiteral("BaseZakaz.vdb")));
+        generateCatalogue(priceDb, goods, groups);
+        if (offersPerGood > 0)
+            addCombinedPriceOffers(priceDb, offersPerGood);
+        placePriceListColumns(orderDb);
+    }
+};
 
 } // namespace velmora::bench

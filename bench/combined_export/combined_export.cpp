@@ -135,9 +135,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     offers = timing::intOption(args, "--offers", offers);
     runs = std::max(1, timing::intOption(args, "--runs", runs));
-    QString keep;
-    if (const qsizetype i = args.indexOf(QStringLiteral("--keep")); i > 0 && i + 1 < args.size())
-        keep = args.at(i + 1);
+    const QString keep = timing::textOption(args, "--keep");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     QTemporaryDir dir;
@@ -158,12 +156,9 @@ int main(int argc, char** argv)
         suppliers = search::bench::generateOffers(db, offers, 50);
         assignKeys(db);
     }
-    QList<int> ownSizes{100000, 1000000};
-    if (const qsizetype i = args.indexOf(QStringLiteral("--own")); i > 0 && i + 1 < args.size()) {
-        ownSizes.clear();
-        for (const QString& n : args.at(i + 1).split(u','))
-            ownSizes << std::clamp(n.toInt(), 1, kArticlePool);
-    }
+    QList<int> ownSizes = timing::sizesOption(args, "--own", {100000, 1000000});
+    for (int& own : ownSizes)
+        own = std::min(own, kArticlePool);
     std::vector<std::pair<int, double>> peaks; // rows written, peak MB
     for (const int own : ownSizes) {
         {

@@ -18,13 +18,11 @@
 #include "output/price_list/price_list_excel.h"
 
 #include "platform/db/connection.h"
-#include "storage/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -54,22 +52,11 @@ Run measure(Work&& work)
 
 Run measureSize(int goods, int groups, const QString& keep)
 {
-    QTemporaryDir dir;
-    const QString program = dir.path();
-    if (!QFile::copy(QStringLiteral(VELMORA_PROGRAM_DIR "/Price-List.xlsx"),
-                     QDir(program).filePath(QStringLiteral("Price-List.xlsx")))) {
-        std::printf("no template in %s\n", VELMORA_PROGRAM_DIR);
-        std::exit(1);
-    }
-    createPriceDatabase(dir.filePath(QStringLiteral("PRICE.vdb")));
-    createOrderDatabase(dir.filePath(QStringLiteral("BaseZakaz.vdb")));
-    db::Connection priceDb(dir.filePath(QStringLiteral("PRICE.vdb")));
-    db::Connection orderDb(dir.filePath(QStringLiteral("BaseZakaz.vdb")));
     QElapsedTimer timer;
     timer.start();
-    bench::generateCatalogue(priceDb, goods, groups);
-    bench::addCombinedPriceOffers(priceDb, 1);
-    bench::placePriceListColumns(orderDb);
+    bench::CatalogueProgram program(goods, groups, 1);
+    db::Connection& priceDb = program.priceDb;
+    db::Connection& orderDb = program.orderDb;
     std::printf("generated %d goods in %d groups in %.1f s\n", goods, groups, timer.elapsed() / 1000.0);
 
     const Run plain = measure([&] {
@@ -82,14 +69,14 @@ Run measureSize(int goods, int groups, const QString& keep)
     });
 
     output::ExportRunInput input;
-    input.programFolder = program;
+    input.programFolder = program.folder;
     input.today = kToday;
     input.switches.recalcPrices = false;
     input.switches.dbf = input.switches.managersDatabase = input.switches.priceList = input.switches.catalogue = true;
     QString priceListPath;
     input.priceList = [&](Progress* bar) {
         output::PriceExcelInput in;
-        in.programFolder = program;
+        in.programFolder = program.folder;
         const output::PriceExcelResult result = output::ExportPriceExcel(priceDb, orderDb, in, bar);
         if (!result.saved)
             std::printf("price list not saved: %s\n", qPrintable(result.message));
@@ -119,16 +106,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
-    QList<int> sizes{100000, 1000000};
-    if (const qsizetype i = args.indexOf(QStringLiteral("--goods")); i > 0 && i + 1 < args.size()) {
-        sizes.clear();
-        for (const QString& n : args.at(i + 1).split(u','))
-            sizes << std::max(1, n.toInt());
-    }
+    const QList<int> sizes = timing::sizesOption(args, "--goods", {100000, 1000000});
     const int groups = timing::intOption(args, "--groups", 2000);
-    QString keep;
-    if (const qsizetype i = args.indexOf(QStringLiteral("--keep")); i > 0 && i + 1 < args.size())
-        keep = args.at(i + 1);
+    const QString keep = timing::textOption(args, "--keep");
 
     std::vector<std::pair<int, Run>> measured;
     for (int goods : sizes)

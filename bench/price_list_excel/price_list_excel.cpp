@@ -24,13 +24,11 @@
 #include "platform/spreadsheet/value_block.h"
 #include "platform/spreadsheet/workbook.h"
 #include "platform/spreadsheet/worksheet.h"
-#include "storage/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
@@ -120,30 +118,18 @@ Run priceList(db::Connection& priceDb, db::Connection& orderDb, const QString& p
 // each; the last run of each.
 std::pair<Run, Run> measureSize(int goods, int groups, int runs, const QString& keep)
 {
-    QTemporaryDir dir;
-    const QString programFolder = dir.path();
-    if (!QFile::copy(QStringLiteral(VELMORA_PROGRAM_DIR "/Price-List.xlsx"),
-                     QDir(programFolder).filePath(QStringLiteral("Price-List.xlsx")))) {
-        std::printf("no template in %s\n", VELMORA_PROGRAM_DIR);
-        std::exit(1);
-    }
-    createPriceDatabase(dir.filePath(QStringLiteral("PRICE.vdb")));
-    createOrderDatabase(dir.filePath(QStringLiteral("BaseZakaz.vdb")));
-    db::Connection priceDb(dir.filePath(QStringLiteral("PRICE.vdb")));
-    db::Connection orderDb(dir.filePath(QStringLiteral("BaseZakaz.vdb")));
     QElapsedTimer timer;
     timer.start();
-    bench::generateCatalogue(priceDb, goods, groups);
-    bench::placePriceListColumns(orderDb);
+    bench::CatalogueProgram program(goods, groups);
     std::printf("generated %d goods in %d groups in %.1f s\n", goods, groups, timer.elapsed() / 1000.0);
 
     const QString keepAs = keep.isEmpty() ? QString() : QDir(keep).filePath(QStringLiteral("price_list_%1.xlsx").arg(goods));
     std::vector<double> plain, ours;
     Run lastPlain, lastOurs;
     for (int i = 0; i < runs; ++i) {
-        lastPlain = plainBlock(priceDb, dir.filePath(QStringLiteral("plain.xlsx")));
+        lastPlain = plainBlock(program.priceDb, program.dir.filePath(QStringLiteral("plain.xlsx")));
         plain.push_back(lastPlain.ms);
-        lastOurs = priceList(priceDb, orderDb, programFolder, keepAs);
+        lastOurs = priceList(program.priceDb, program.orderDb, program.folder, keepAs);
         ours.push_back(lastOurs.ms);
     }
     const double base = timing::median(plain);
@@ -163,17 +149,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
-    QList<int> sizes{100000, 1000000};
-    if (const qsizetype i = args.indexOf(QStringLiteral("--goods")); i > 0 && i + 1 < args.size()) {
-        sizes.clear();
-        for (const QString& n : args.at(i + 1).split(u','))
-            sizes << std::max(1, n.toInt());
-    }
+    const QList<int> sizes = timing::sizesOption(args, "--goods", {100000, 1000000});
     const int groups = timing::intOption(args, "--groups", 2000);
     const int runs = std::max(1, timing::intOption(args, "--runs", 3));
-    QString keep;
-    if (const qsizetype i = args.indexOf(QStringLiteral("--keep")); i > 0 && i + 1 < args.size())
-        keep = args.at(i + 1);
+    const QString keep = timing::textOption(args, "--keep");
 
     std::vector<std::pair<int, Run>> measured;
     for (int goods : sizes)

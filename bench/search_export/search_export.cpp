@@ -137,9 +137,7 @@ int main(int argc, char** argv)
     if (const int i = int(args.indexOf(QStringLiteral("--runs"))); i > 0 && i + 1 < args.size())
         runs = std::max(1, args.at(i + 1).toInt());
 
-    QString keep;
-    if (const int i = int(args.indexOf(QStringLiteral("--keep"))); i > 0 && i + 1 < args.size())
-        keep = args.at(i + 1);
+    const QString keep = timing::textOption(args, "--keep");
 
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("PRICE.vdb"));
