@@ -5,6 +5,7 @@
 #include "platform/db/db_error.h"
 #include "platform/files/error_text.h"
 #include "platform/files/progress.h"
+#include "platform/widgets/named.h"
 #include "storage/settings_store.h"
 
 #include <QCheckBox>
@@ -25,13 +26,6 @@
 
 namespace velmora {
 namespace {
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QSpinBox* spinBox(const char* name, int minimum, int maximum, QWidget* parent)
 {

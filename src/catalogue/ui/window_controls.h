@@ -6,6 +6,7 @@
 // pickers are the sheet view's (platform/spreadsheet/view/sheet_picker.h).
 
 #include "platform/files/progress.h"
+#include "platform/widgets/named.h"
 
 #include <QString>
 
@@ -15,13 +16,6 @@ class QProgressBar;
 class QWidget;
 
 namespace velmora::catalogue {
-
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // Selects the index when the list has it, else the first item.
 void selectItem(QComboBox* list, int index);

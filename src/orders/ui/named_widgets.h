@@ -3,18 +3,13 @@
 // Controls made in code under their names (objectName), as the order
 // windows lay them out, and what their file dialogs show.
 
+#include "platform/widgets/named.h"
+
 #include <QPushButton>
 #include <QString>
 #include <QToolButton>
 
 namespace velmora::orders {
-
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 inline QPushButton* pushButton(const char* name, const QString& caption, QWidget* parent)
 {

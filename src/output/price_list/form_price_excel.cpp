@@ -6,6 +6,7 @@
 #include "platform/spreadsheet/cell_ref.h"
 #include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/view/sheet_picker.h"
+#include "platform/widgets/named.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,13 +36,6 @@ constexpr int kColumnItems = 26;    // "Нет", "A" ... "Z"
 // Excel reports a cell without a fill as white.
 constexpr std::uint32_t kNoFill = 0xFFFFFF;
 const char* const kBgrProperty = "bgr";
-
-template <typename W>
-W* named(W* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 QToolButton* dotsButton(const QString& name, const QString& hint, QWidget* parent)
 {

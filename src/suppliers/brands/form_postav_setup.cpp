@@ -2,6 +2,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/files/error_text.h"
+#include "platform/widgets/named.h"
 #include "storage/settings_store.h"
 #include "suppliers/brands/article_recalc.h"
 #include "suppliers/brands/markup_scales.h"
@@ -23,16 +24,6 @@
 #include <QVBoxLayout>
 
 namespace velmora::brands {
-namespace {
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
 
 Form_PostavSetup::Form_PostavSetup(db::Connection& priceDb, db::Connection& orderDb, QWidget* parent)
     : QDialog(parent), priceDb_(priceDb), orderDb_(orderDb)

@@ -1,6 +1,7 @@
 #include "suppliers/history/price_history_panel.h"
 
 #include "platform/db/db_error.h"
+#include "platform/widgets/named.h"
 #include "storage/settings_store.h"
 #include "suppliers/history/history_result_model.h"
 
@@ -21,13 +22,6 @@
 
 namespace velmora::history {
 namespace {
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 const QString kHistorySuffix = QStringLiteral("_PriceHistoryLoad");
 const QString kSortSetting = QStringLiteral("CheckBox_FindHistoryABC");

@@ -1,5 +1,7 @@
 #include "supplier_selection_panel.h"
 
+#include "platform/widgets/named.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,16 +15,6 @@
 #include <utility>
 
 namespace velmora::search {
-namespace {
-
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
 
 SupplierSelectionPanel::SupplierSelectionPanel(db::Connection& priceDb, db::Connection& orderDb, QWidget* parent)
     : QWidget(parent), priceDb_(priceDb), orderDb_(orderDb)

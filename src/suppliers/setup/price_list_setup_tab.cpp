@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDate>
 #include "platform/spreadsheet/view/sheet_picker.h"
+#include "platform/widgets/named.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
@@ -43,13 +44,6 @@
 namespace velmora {
 
 namespace {
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QToolButton* toolButton(const char* name, const QString& text)
 {
