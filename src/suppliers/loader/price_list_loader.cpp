@@ -19,8 +19,6 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <sqlite3.h>
-
 #include <optional>
 #include <thread>
 
@@ -33,13 +31,6 @@ QString resolvePriceFile(const QString& path)
 {
     const QFileInfo info(path);
     return NewestFileInFolder(info.path(), info.fileName());
-}
-
-void bindUtf8(db::Statement& statement, int index, std::string_view text)
-{
-    const int rc = sqlite3_bind_text(statement.handle(), index, text.data(), int(text.size()), SQLITE_STATIC);
-    if (rc != SQLITE_OK)
-        throw db::DbError(QStringLiteral("bind failed: ") + QString::fromUtf8(sqlite3_errstr(rc)), rc);
 }
 
 // Offers and their currency rows go in this many to a statement: a
@@ -196,12 +187,12 @@ private:
             const std::size_t i = first + std::size_t(r);
             const OfferRecord& offer = offers.at(i);
             const int b = RowInserts::kOfferShared + 1 + r * RowInserts::kOfferPerRow;
-            bindUtf8(inserts.offers, b, offers.text(i, TextArt));
-            bindUtf8(inserts.offers, b + 1, offers.text(i, TextTovar));
+            inserts.offers.bindUtf8(b, offers.text(i, TextArt));
+            inserts.offers.bindUtf8(b + 1, offers.text(i, TextTovar));
             inserts.offers.bindDouble(b + 2, offer.prices.price);
             inserts.offers.bindDouble(b + 3, offer.prices.priceMax);
-            bindUtf8(inserts.offers, b + 4, offers.text(i, TextGarant));
-            bindUtf8(inserts.offers, b + 5, offers.text(i, TextSklad));
+            inserts.offers.bindUtf8(b + 4, offers.text(i, TextGarant));
+            inserts.offers.bindUtf8(b + 5, offers.text(i, TextSklad));
             // Articles converted on load: the normalised article, the key the
             // combined export groups by (bound as its own copy: the batch's
             // rows are all bound before it runs). In client mode the article.
@@ -209,8 +200,8 @@ private:
                 inserts.offers.bindText(b + 6,
                                         brands::NormaliseArticle(QString::fromUtf8(offers.text(i, TextArt)), *articles_));
             else
-                bindUtf8(inserts.offers, b + 6, offers.text(i, request_.settings.ormita ? TextArt : TextDescription));
-            bindUtf8(inserts.offers, b + 7, offers.text(i, TextNoName));
+                inserts.offers.bindUtf8(b + 6, offers.text(i, request_.settings.ormita ? TextArt : TextDescription));
+            inserts.offers.bindUtf8(b + 7, offers.text(i, TextNoName));
             inserts.offers.bindDouble(b + 8, offer.prices.priceOut);
         }
         inserts.offers.execute();
@@ -227,7 +218,7 @@ private:
             inserts.rates.bindDouble(b + 1, offer.quotedPrice);
             inserts.rates.bindDouble(b + 2, offer.quotedPricemax);
             const int currency = offer.currencyIndex >= 0 ? offer.currencyIndex : request_.settings.rates.displayIndex;
-            bindUtf8(inserts.rates, b + 3, codes_[currency]);
+            inserts.rates.bindUtf8(b + 3, codes_[currency]);
             inserts.rates.bindInt(b + 4, offer.nacen);
         }
         inserts.rates.execute();
