@@ -11,7 +11,6 @@
 #include "storage/value_helpers.h"
 #include "platform/db/text_functions.h"
 
-#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -115,6 +114,22 @@ void setCombinedPriceGoods(db::Connection& priceDb, const QString& supplier, boo
     }
 }
 
+// Marks the items of price_one that are known among the supplier's rows of
+// `table`, copied with `columns` into Price_temp (where the next step finds
+// them too), and unmarks the rest; returns how many are marked.
+qint64 markKnownItems(db::Connection& priceDb, const QString& supplier, bool byArticle, const QString& table,
+                      const QString& columns)
+{
+    priceDb.exec(QStringLiteral("UPDATE price_one SET Check_obrab = 'False' WHERE Check_obrab IS NOT 'False'; "
+                                "DELETE FROM Price_temp"));
+    run(priceDb,
+        QStringLiteral("INSERT INTO Price_temp (%1) SELECT %1 FROM %2 WHERE Postavshik = ?1").arg(columns, table),
+        [&supplier](db::Statement& s) { s.bindText(1, supplier); });
+    priceDb.exec(QStringLiteral("UPDATE price_one SET Check_obrab = 'True' WHERE ") +
+                 knownAmong(byArticle, QStringLiteral("Price_temp")));
+    return count(priceDb, QStringLiteral("SELECT count(*) FROM price_one WHERE Check_obrab = 'True'"));
+}
+
 // Steps 4 to 12 of a load, in the caller's transaction.
 LoadCounts storeItems(db::Connection& priceDb, const SupplierSetup& setup, const LoadQueueEntry& entry,
                       const std::vector<LoadedItem>& items, const LoadReport& report)
@@ -143,14 +158,8 @@ LoadCounts storeItems(db::Connection& priceDb, const SupplierSetup& setup, const
     say(report, load_status::kTrash);
     const bool byArticle = setup.artObrab;
     const QString marked = QStringLiteral("Check_obrab = 'True'");
-    priceDb.exec(QStringLiteral("UPDATE price_one SET Check_obrab = 'False'; DELETE FROM Price_temp"));
-    run(priceDb,
-        QStringLiteral("INSERT INTO Price_temp (Art, Tovar, Postavshik) SELECT Art, Tovar, Postavshik FROM musor "
-                       "WHERE Postavshik = ?1"),
-        bindSupplier);
-    priceDb.exec(QStringLiteral("UPDATE price_one SET Check_obrab = 'True' WHERE ") +
-                 knownAmong(byArticle, QStringLiteral("Price_temp")));
-    counts.trashed = count(priceDb, QStringLiteral("SELECT count(*) FROM price_one WHERE ") + marked);
+    counts.trashed =
+        markKnownItems(priceDb, supplier, byArticle, QStringLiteral("musor"), QStringLiteral("Art, Tovar, Postavshik"));
     run(priceDb,
         QStringLiteral("DELETE FROM musor WHERE Postavshik = ?1 AND ") +
             recognisedOneOf(byArticle, QStringLiteral("(SELECT Art, Tovar FROM price_one WHERE %1)").arg(marked)),
@@ -165,21 +174,14 @@ LoadCounts storeItems(db::Connection& priceDb, const SupplierSetup& setup, const
     // Items matched before refresh their correspondences and the combined price.
     say(report, load_status::kCombined);
     run(priceDb, QStringLiteral("DELETE FROM svod WHERE Postavshik = ?1"), bindSupplier);
-    priceDb.exec(QStringLiteral("UPDATE price_one SET Check_obrab = 'False' WHERE Check_obrab IS NOT 'False'; "
-                                "DELETE FROM Price_temp"));
     if (byArticle)
         priceDb.exec(QStringLiteral("UPDATE sootv SET Tovar = p.Tovar FROM price_one AS p "
                                     "WHERE sootv.Art = p.Art AND sootv.Postavshik = p.Postavshik AND p.Art <> ''"));
     else
         priceDb.exec(QStringLiteral("UPDATE sootv SET Art = p.Art FROM price_one AS p "
                                     "WHERE sootv.Tovar = p.Tovar AND sootv.Postavshik = p.Postavshik"));
-    run(priceDb,
-        QStringLiteral("INSERT INTO Price_temp (Code, Art, Tovar, Postavshik) SELECT Code, Art, Tovar, Postavshik "
-                       "FROM sootv WHERE Postavshik = ?1"),
-        bindSupplier);
-    priceDb.exec(QStringLiteral("UPDATE price_one SET Check_obrab = 'True' WHERE ") +
-                 knownAmong(byArticle, QStringLiteral("Price_temp")));
-    counts.combined = count(priceDb, QStringLiteral("SELECT count(*) FROM price_one WHERE ") + marked);
+    counts.combined = markKnownItems(priceDb, supplier, byArticle, QStringLiteral("sootv"),
+                                     QStringLiteral("Code, Art, Tovar, Postavshik"));
     priceDb.exec(QStringLiteral("INSERT INTO svod (Art, Tovar, Price, Pricemax, Postavshik, Code_sootv, Obrab, Dates, "
                                 "Garant, Sklad) SELECT DISTINCT Art, Tovar, Price, Pricemax, Postavshik, 0, 'false', "
                                 "Dates, Garant, Sklad FROM price_one WHERE %1")
@@ -341,8 +343,7 @@ QString queueProblem(db::Connection& priceDb, const QList<LoadQueueEntry>& entri
     for (const LoadQueueEntry& entry : entries) {
         if (!(entry.rate > 0))
             return badRateMessage(entry.postavshik);
-        const std::optional<SupplierSetup> setup = readSupplierSetup(priceDb, entry.postavshik);
-        if (!setup || !QFileInfo(setup->path).isFile())
+        if (!readLoadableSetup(priceDb, entry.postavshik))
             return missingWorkbookMessage();
     }
     return QString();
@@ -352,8 +353,8 @@ EntryLoad loadQueueEntry(db::Connection& priceDb, const LoadQueueEntry& entry, c
                          bool withCriteria, const LoadReport& report)
 {
     EntryLoad result;
-    const std::optional<SupplierSetup> setup = readSupplierSetup(priceDb, entry.postavshik);
-    if (!setup || !QFileInfo(setup->path).isFile()) {
+    const std::optional<SupplierSetup> setup = readLoadableSetup(priceDb, entry.postavshik);
+    if (!setup) {
         result.failure = missingWorkbookMessage();
         return result;
     }

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -281,8 +280,8 @@ void Form_DataLoad::RemoveEntryClick()
 
 void Form_DataLoad::SpeedButton_ExcelClick()
 {
-    const std::optional<SupplierSetup> setup = readSupplierSetup(priceDb_, suppliers_->currentText());
-    if (!setup || !QFileInfo(setup->path).isFile()) {
+    const std::optional<SupplierSetup> setup = readLoadableSetup(priceDb_, suppliers_->currentText());
+    if (!setup) {
         if (hooks_.tell)
             hooks_.tell(missingWorkbookMessage());
         return;

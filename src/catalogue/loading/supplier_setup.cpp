@@ -54,6 +54,14 @@ QString setupFieldsMissingMessage() { return QStringLiteral("Поля ПОСТА
 
 QString setupColumnsClashMessage() { return QStringLiteral("Поля АРТИКУЛ, ТОВАР, ЦЕНА не могут совпадать!"); }
 
+std::optional<SupplierSetup> readLoadableSetup(db::Connection& priceDb, const QString& postavshik)
+{
+    std::optional<SupplierSetup> setup = readSupplierSetup(priceDb, postavshik);
+    if (!setup || !QFileInfo(setup->path).isFile())
+        return std::nullopt;
+    return setup;
+}
+
 QString missingWorkbookMessage() { return QStringLiteral("Указанный файл не существует!"); }
 
 QString saveSupplierSetup(db::Connection& priceDb, const SupplierSetup& setup, const QDate& today)

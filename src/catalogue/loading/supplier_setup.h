@@ -40,6 +40,9 @@ QStringList loadingSupplierNames(db::Connection& priceDb, bool byName);
 
 // The supplier's row; none when it has no row.
 std::optional<SupplierSetup> readSupplierSetup(db::Connection& priceDb, const QString& postavshik);
+// The supplier's row when its workbook is there to load; none when it has
+// no row or the file is missing (missingWorkbookMessage says so).
+std::optional<SupplierSetup> readLoadableSetup(db::Connection& priceDb, const QString& postavshik);
 
 // "Поля ПОСТАВЩИК, ПУТЬ, ЛИСТ, ТОВАР, ЦЕНА должны быть заполнены!"
 QString setupFieldsMissingMessage();
