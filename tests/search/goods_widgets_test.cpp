@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -158,19 +159,40 @@ TEST_F(GoodsWidgetsTest, TypeSearchSortAndOpenTheCard)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// Typing searches once, after the pause, not at each key; the rows are
+// those of the typed text. The field choice searches the same text again.
 TEST_F(GoodsWidgetsTest, TypingSearchesAfterAPauseAndTheFieldChoiceSearchesAgain)
 {
+    QSignalSpy searched(panel->controller(), &GoodsSearchController::searched);
+    const auto articles = [this] {
+        QStringList shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            shown << cell(row, 0);
+        shown.sort();
+        return shown;
+    };
+
+    QTest::keyClicks(edit, QStringLiteral("steel"));
+    EXPECT_EQ(searched.count(), 0) << "searched before the pause";
+    ASSERT_TRUE(searched.wait(5000));
+    EXPECT_EQ(searched.count(), 1);
+    EXPECT_EQ(articles(), (QStringList{"Z9", "bolt12"}));
+
+    // A Latin "M" is not the Cyrillic "М" of "БОЛТ М6": the name holds no
+    // "M6" and the rows go.
+    edit->clear();
     QTest::keyClicks(edit, QStringLiteral("M6"));
-    EXPECT_EQ(grid->model()->rowCount(), 0);
-    QTest::qWait(SupplierSearchBar::kTypingPauseMs + 200);
-    EXPECT_EQ(grid->model()->rowCount(), 0);  // the name holds a Cyrillic М
+    ASSERT_TRUE(searched.wait(5000));
+    EXPECT_EQ(articles(), QStringList{});
+
+    // The article holds it; the choice searches at once.
     find<QRadioButton>(*panel, "RadioButton_TovarArt")->click();
     EXPECT_EQ(panel->controller()->options().field, SearchField::Article);
-    ASSERT_EQ(grid->model()->rowCount(), 1);
-    EXPECT_EQ(cell(0, 0), QStringLiteral("M6-01"));
+    EXPECT_EQ(articles(), QStringList{"M6-01"});
+
     edit->setText(QStringLiteral("china"));
-    QTest::qWait(SupplierSearchBar::kTypingPauseMs + 200);
-    EXPECT_EQ(grid->model()->rowCount(), 0);
+    ASSERT_TRUE(searched.wait(5000));
+    EXPECT_EQ(articles(), QStringList{});
 }
 
 TEST_F(GoodsWidgetsTest, BadCharactersShowTheMessageAndThePreviousRows)
