@@ -409,6 +409,7 @@ void Form_main::FormShow()
     runHook(hooks_.ClearTovarSortMarks);
     globals_.LastFindText.clear();
     runHook(hooks_.SearchSupplierGoods);
+    firstShowDone_ = true;
 
     if (options_.closeAfterShowMs >= 0)
         QTimer::singleShot(options_.closeAfterShowMs, this, &QWidget::close);

@@ -84,6 +84,9 @@ public:
     void restartProgram(const std::function<void()>& whileClosed = {});
 
     bool endRequested() const { return endRequested_; }
+    // The steps of the first show have run (FormShow): the goods grid, the
+    // order and the rates are in place.
+    bool firstShowDone() const { return firstShowDone_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -121,6 +124,7 @@ private:
     BackgroundDatabaseCheck* backgroundCheck_ = nullptr;
     bool shown_ = false;
     bool endRequested_ = false;
+    bool firstShowDone_ = false;
 };
 
 } // namespace velmora

@@ -40,6 +40,10 @@ inline void processEventsFor(int ms)
     waitFor([] { return false; }, ms);
 }
 
+// Runs the layout requests pending, so that the geometry a check reads is
+// the one the layouts settle on.
+inline void settleLayouts() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
+
 inline QByteArray fileBytes(const QString& path)
 {
     QFile file(path);

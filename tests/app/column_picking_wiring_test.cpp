@@ -123,7 +123,7 @@ TEST(WiredColumnPicking, EveryModalPickingWindowTakesTheColumnOfACellClickedInIt
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
 
     for (const PickingWindow& w : windows) {
         SCOPED_TRACE(w.window);
@@ -165,7 +165,7 @@ TEST(WiredColumnPicking, TheSettingsTabTakesThreePicksInARowFromItsSheetView)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     auto* tree = control<QTreeWidget>(&form, QStringLiteral("TreeView1"));
     const QList<QTreeWidgetItem*> items = tree->findItems(QStringLiteral("Альфа"), Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
@@ -217,8 +217,7 @@ TEST(WiredColumnPicking, TheSettingsTabTakesThreePicksInARowFromItsSheetView)
         EXPECT_FALSE(form.isVisible());
         EXPECT_FALSE(tab->sheetView()->isVisible());
     });
-    processEventsFor(50);
-    ASSERT_TRUE(form.isVisible());
+    ASSERT_TRUE(waitFor([&] { return form.isVisible(); }, 5000));
     ASSERT_NO_FATAL_FAILURE(expectAboveItsOwner(tab->sheetView(), &form));
     EXPECT_EQ(tab->sheetView()->currentCell().row, 7);
 }
@@ -238,11 +237,11 @@ TEST(WiredColumnPicking, TheSheetsFollowTheListsFieldsAndStayWhenTheNameIsLeft)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     auto* tab = control<PriceListSetupTab>(&form, QStringLiteral("PriceListSetupTab"));
     ASSERT_NE(tab, nullptr);
     tab->ShowSelectedPriceList(QStringLiteral("Новый прайс-лист"), 1);
-    processEventsFor(50);
+    settleLayouts();
     auto* list = control<QGroupBox>(tab, QStringLiteral("GroupBox_PriceList"));
     auto* sheets = control<QGroupBox>(tab, QStringLiteral("GroupBox_Sheets"));
     ASSERT_TRUE(sheets->isVisible());
@@ -253,8 +252,9 @@ TEST(WiredColumnPicking, TheSheetsFollowTheListsFieldsAndStayWhenTheNameIsLeft)
     auto* name = control<QLineEdit>(tab, QStringLiteral("Edit_PriceList"));
     name->setText(QStringLiteral("Альфа"));
     QTest::keyClick(name, Qt::Key_Return);
-    processEventsFor(50);
-    ASSERT_EQ(tab->currentName(), QStringLiteral("Альфа"));
+    ASSERT_TRUE(waitFor([&] { return tab->currentName() == QStringLiteral("Альфа"); }, 5000))
+        << tab->currentName().toStdString();
+    settleLayouts();
     EXPECT_TRUE(control<QWidget>(tab, QStringLiteral("Panel_PostavInfo"))->isVisible());
     EXPECT_EQ(sheets->mapTo(tab, QPoint(0, 0)).y(), before);
 }

@@ -64,7 +64,7 @@ struct AdminProgram : WiredInstallation {
         };
         program = std::make_unique<Program>(std::move(o));
         ASSERT_TRUE(program->start());
-        processEventsFor(100);
+        ASSERT_TRUE(waitForFirstShow(form()));
         QObject::connect(form().findChild<DatabaseCommands*>(QStringLiteral("DatabaseCommands")),
                          &DatabaseCommands::statusShown, [this](const QString& text) { statuses << text; });
         messages.clear();

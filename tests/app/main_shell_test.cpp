@@ -54,8 +54,7 @@ void searchFor(Form_main& form, const QString& text)
 {
     auto* find = findControl<QLineEdit>(&form, "Edit_Find");
     find->setText(text);
-    QTest::keyClick(find, Qt::Key_Return);
-    processEventsFor(50);
+    QTest::keyClick(find, Qt::Key_Return); // searches at once
 }
 
 struct PanelSizes {
@@ -68,8 +67,11 @@ struct PanelSizes {
 
 PanelSizes resizedTo(Form_main& form, QSize size)
 {
+    // The window system answers the resize through the event loop.
+    const QSize given = size.expandedTo(form.minimumSize());
     form.resize(size);
-    processEventsFor(50);
+    EXPECT_TRUE(waitFor([&] { return form.size() == given; }, 5000)) << size.width() << 'x' << size.height();
+    settleLayouts();
     PanelSizes sizes{form.size(), findControl<QWidget>(&form, "Panel_AllTovar")->size(),
                      findControl<QWidget>(&form, "Panel_Tovar")->size(),
                      findControl<QWidget>(&form, "PageControl_Sootv")->size(), {}};
@@ -103,7 +105,7 @@ TEST(MainShell, PanelsKeepTheirLimitsAndTheGoodsSideTakesTheResize)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
 
     // The smallest window the limits allow: nothing goes below its minimum.
     const PanelSizes smallest = resizedTo(form, QSize(1, 1));
@@ -163,7 +165,7 @@ TEST(MainShell, TheMenuHoldsEveryWindowsCommandInItsOrder)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
 
     EXPECT_EQ(menuTitles(form),
               (QStringList{"Файл", "Заказы", "Каталог", "Соответствия", "Экспорт", "Настройки", "Справка"}));
@@ -245,7 +247,7 @@ TEST(MainShell, TheCatalogueImportOpensOnlyWhenItsWarningIsNotAnsweredNo)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     int opened = 0;
     form.hooks().OpenExcelSetup = [&opened] { ++opened; };
     QAction* item = findControl<QAction>(&form, "MyPrice");
@@ -275,7 +277,7 @@ TEST(MainShell, TheSettingsDialogKeepsWhatOkStored)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
 
     QAction* item = findControl<QAction>(&form, "ProgSetup");
     ASSERT_TRUE(item->isEnabled());
@@ -318,7 +320,7 @@ TEST(MainShell, TheOrmitaClientsExportButtonOpensTheUserExport)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     int opened = 0;
     form.hooks().OpenUserExport = [&opened] { ++opened; };
     auto* pages = findControl<QTabWidget>(&form, "PageControl_Sootv");
@@ -339,7 +341,7 @@ TEST(MainShell, TheSearchExportWritesTheFoundRows)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     searchFor(form, QStringLiteral("дрель"));
 
     auto* button = findControl<QToolButton>(&form, "ToolButton_FindExcel");
@@ -368,7 +370,7 @@ TEST(MainShell, PriorityBrandOffersAreRedOnlyWithTheSwitchOn)
         Program program(inst.options());
         ASSERT_TRUE(program.start());
         Form_main& form = *program.Form_main();
-        processEventsFor(100);
+        ASSERT_TRUE(waitForFirstShow(form));
         searchFor(form, QStringLiteral("дрель"));
         auto* grid = findControl<QTableView>(&form, "DBGrid_Tovar");
         ASSERT_EQ(grid->model()->rowCount(), 2) << on;

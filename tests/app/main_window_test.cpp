@@ -305,7 +305,9 @@ TEST(MainWindowRun, CreateShowAndCloseCallTheSubsystemsInOrder)
     recorder.calls.clear();
 
     form.show();
-    processEventsFor(1300); // the splash closes at once; Timer_PostavNew fires after 1000 ms
+    // The splash closes at once; Timer_PostavNew fires 1000 ms after the show.
+    ASSERT_TRUE(waitFor([&] { return recorder.calls.contains("CheckUpdatedPriceLists"); }, 5000))
+        << recorder.calls.join(", ").toStdString();
     EXPECT_EQ(recorder.calls, QStringList({"LoadTovarColumns", "RefreshOrder", "FillOrderClients()",
                                            "RefreshCurrencyRates", "ClearTovarSortMarks",
                                            "SearchSupplierGoods", "CheckUpdatedPriceLists"}));
@@ -364,7 +366,7 @@ TEST(MainWindowRun, ProgramRunsFromAFreshDataFolderThroughCreateShowAndClose)
     ASSERT_NE(program.Form_About(), nullptr);
     EXPECT_EQ(program.Form_main()->windowTitle(), "Velmora");
     EXPECT_EQ(QCoreApplication::applicationName(), "Velmora ");
-    processEventsFor(200);
+    ASSERT_TRUE(waitFor([&] { return program.Form_main()->firstShowDone(); }));
     EXPECT_TRUE(program.Form_main()->isVisible());
     program.Form_main()->close();
     EXPECT_EQ(recorder.messages, QStringList{"Скопирована база \"по-умолчанию\"!"});

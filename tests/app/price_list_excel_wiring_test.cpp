@@ -76,7 +76,7 @@ protected:
     {
         program_.emplace(inst.options());
         ASSERT_TRUE(program_->start());
-        processEventsFor(100);
+        ASSERT_TRUE(waitForFirstShow(form()));
         inst.messages.clear();
     }
     Form_main& form() { return *program_->Form_main(); }

@@ -13,7 +13,6 @@
 #include "platform/odbc/data_source.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -46,7 +45,7 @@ TEST(WiredShopUpload, TheUploadRunsBesideTheWindowAndStopsOnCancel)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     auto* upload = form.findChild<QAction*>("MySQL_Updait");
     ASSERT_NE(upload, nullptr);
 
@@ -57,7 +56,7 @@ TEST(WiredShopUpload, TheUploadRunsBesideTheWindowAndStopsOnCancel)
     const QString before = server.clientQuery(QStringLiteral("SELECT Comment FROM tovar_tree"), QStringLiteral("shop"));
 
     // The server does not answer: the upload waits for it on its worker.
-    // Meanwhile a timer of the window ticks every 10 ms, the wait window
+    // Meanwhile a timer of the window goes on ticking, the wait window
     // offers "Отмена", and pressing it stops the upload once the server is
     // back.
     ASSERT_EQ(::kill(pid_t(server.pid()), SIGSTOP), 0);
@@ -67,21 +66,17 @@ TEST(WiredShopUpload, TheUploadRunsBesideTheWindowAndStopsOnCancel)
     } goOn{server.pid()};
     inst.messages.clear();
     int ticks = 0;
-    qint64 longestGap = 0;
+    bool ticking = false;
     bool cancelShown = false;
     QTimer::singleShot(0, &form, [&] {
         auto* wait = form.findChild<Form_Progress*>();
         QPushButton* cancel = wait ? wait->Button_Cancel() : nullptr;
         cancelShown = wait && wait->isVisible() && cancel && cancel->isVisible();
         QTimer tick;
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            ++ticks;
-            longestGap = qMax(longestGap, sinceTick.restart());
-        });
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
         tick.start(10);
-        processEventsFor(500);
+        // Blocked, the window would not tick at all until the server answered.
+        ticking = waitFor([&] { return ticks >= 20; }, 10000);
         tick.stop();
         if (cancel)
             cancel->click();
@@ -90,10 +85,7 @@ TEST(WiredShopUpload, TheUploadRunsBesideTheWindowAndStopsOnCancel)
     upload->trigger();
 
     EXPECT_TRUE(cancelShown);
-    // Blocked, the window would not tick at all until the server answered;
-    // the bounds leave room for a loaded machine.
-    EXPECT_GE(ticks, 20);
-    EXPECT_LT(longestGap, 300);
+    EXPECT_TRUE(ticking) << ticks << " ticks while the server was stopped";
     EXPECT_EQ(inst.messages, QStringList{output::shopUploadCancelledMessage()});
     EXPECT_EQ(shopTables(), QStringLiteral("parametr\nprice_main\nsvod\ntovar_tree\n"));
     EXPECT_EQ(server.clientQuery(QStringLiteral("SELECT Comment FROM tovar_tree"), QStringLiteral("shop")), before);

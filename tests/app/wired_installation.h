@@ -40,6 +40,13 @@ struct WiredInstallation : Installation {
     }
 };
 
+// Waits until the started program's main window has run the steps of its
+// first show, which the show queues: what a case drives is in place then.
+inline bool waitForFirstShow(const Form_main& form, int ms = 10000)
+{
+    return waitFor([&form] { return form.firstShowDone(); }, ms);
+}
+
 // Waits until the load queue panel has no run going on: its thread has
 // ended and the panel has done its end-of-run steps (the button, the goods
 // shown again). The button's caption alone turns back a moment earlier,

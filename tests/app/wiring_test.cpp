@@ -110,7 +110,7 @@ TEST(WiredProgram, RunsFromAFreshDataFolderWithEveryPieceInItsPlace)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(300);
+    ASSERT_TRUE(waitForFirstShow(form));
 
     struct Placed {
         const char* name;
@@ -172,7 +172,7 @@ TEST(WiredProgram, OtherUsersFindTheLoadQueueLocked)
     Program program(inst.options("anna"));
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
 
     EXPECT_FALSE(form.findChild<QWidget*>("ComboBox_ValutaName")->isEnabled());
     inst.messages.clear();
@@ -188,7 +188,7 @@ TEST(WiredProgram, HandingTheRoleOverLocksTheAdministratorsControls)
     Program program(inst.options("anna"));
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     ASSERT_TRUE(program.globals().IsLoadAdmin);
 
     inst.answer = true;
@@ -214,7 +214,7 @@ TEST(WiredCurrency, ATypedRateRepricesTheGoods)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     const QString priceDb = inst.data + "PRICE.vdb";
     ASSERT_DOUBLE_EQ(storedPrice(priceDb, "Болт"), 900);
     searchFor(form, "Болт");
@@ -285,7 +285,7 @@ TEST(WiredLoadQueue, AQueueEntryShowsItsListAndTheToolBarLoadsTheSelectedOne)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     auto* name = form.findChild<QLineEdit*>("Edit_PriceList");
     ASSERT_EQ(name->text(), "Альфа");
 
@@ -319,7 +319,7 @@ TEST(WiredGoodsSearch, AColumnRenamedFromTheMenuRetitlesTheGrid)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     QAbstractItemModel* grid = form.findChild<QTableView*>("DBGrid_Tovar")->model();
     ASSERT_EQ(grid->headerData(1, Qt::Horizontal).toString(), "Товар");
 
@@ -345,7 +345,7 @@ TEST(WiredGoodsSearch, TheCardsRefusedLinkIsReportedToTheUser)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     auto* card = form.findChild<search::GoodsCard*>("Panel_TovarViews");
     ASSERT_NE(card, nullptr);
     search::OfferCard offer;
@@ -380,7 +380,7 @@ TEST(WiredGoodsSearch, TheWheelMovesTheGridsCurrentRowOneRowANotch)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     searchFor(form, "Болт");
     auto* grid = form.findChild<QTableView*>("DBGrid_Tovar");
     ASSERT_EQ(grid->model()->rowCount(), 3);
@@ -411,7 +411,7 @@ TEST(WiredSupplierTree, ChoosingAPriceListShowsItsSettingsAndSearchesFollowTheSe
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
 
     auto* tree = form.findChild<QTreeWidget*>("TreeView1");
     ASSERT_NE(tree, nullptr);
@@ -450,7 +450,7 @@ TEST(WiredMenus, StockCriteriaAndExportParametersOpenFromTheirMenus)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
 
     QStringList menus;
     for (QAction* action : form.menuBar()->actions())
@@ -492,7 +492,7 @@ TEST(WiredMenus, PricingItemsOpenTheirWindowsAndTheGroupCommandsAreSet)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
 
     QStringList items;
     for (const char* name : {"ParamExport", "SetupNacen", "MinPrice", "ExportOut", "DBF1"})
@@ -540,7 +540,7 @@ TEST(WiredMenus, CatalogueOutputsShowTheirMessagesAndTheWizardFillsTheConnection
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
 
     const auto run = [&](const char* item) {
         inst.messages.clear();
@@ -601,7 +601,7 @@ TEST(WiredMenus, CatalogueOutputsRefuseAnEmptyCatalogueWithAWarning)
     Program program(options);
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     const QStringList before = QDir(inst.program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     const std::pair<const char*, const char*> items[] = {
@@ -648,7 +648,7 @@ TEST(WiredOrders, AnOfferFromTheCardGoesIntoTheOrderAndTheClientsWorkbook)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     auto* numbers = form.findChild<QComboBox*>("ComboBox_ZakazNumber");
     auto* lines = form.findChild<QTableView*>("DBCtrlGrid_Zakaz");
     ASSERT_NE(numbers, nullptr);
@@ -747,7 +747,7 @@ TEST(WiredOrders, TheGridTheCardAndTheOrderLineKeepTheSuppliersPrice)
         Program program(inst.options());
         ASSERT_TRUE(program.start());
         Form_main& form = *program.Form_main();
-        processEventsFor(100);
+        ASSERT_TRUE(waitForFirstShow(form));
 
         searchFor(form, "Кабель");
         auto* goods = form.findChild<QTableView*>("DBGrid_Tovar");
@@ -784,7 +784,7 @@ TEST(WiredOrders, TheClientLayoutModeShowsTheTemplateListAndRelabelsTheClientFie
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
     EXPECT_TRUE(program.globals().ClientModeOrderLayouts);
     EXPECT_FALSE(form.findChild<QWidget*>("ComboBox_Template")->isHidden());
     EXPECT_FALSE(form.findChild<QWidget*>("Button_Quorvel")->isHidden());
@@ -823,7 +823,7 @@ TEST(WiredOrders, ACustomersWorkbookIsImportedAndDistributedFromTheOrdersMenu)
     Program program(options);
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    processEventsFor(100);
+    ASSERT_TRUE(waitForFirstShow(form));
 
     inst.messages.clear();
     auto* import = form.findChild<QAction*>("ZakazExcel");

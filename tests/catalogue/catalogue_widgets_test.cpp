@@ -306,7 +306,7 @@ TEST_F(CataloguePageTest, AGroupMadeByHandIsRenamedInPlaceAndKeepsItsNameAfterAR
     // A second click on the selected node, slower than a double click.
     QTreeWidgetItem* group = tree->currentItem();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(group).center());
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }, 5000)) << "no editor after the second click";
     typeName(QStringLiteral("Мыши"));
     EXPECT_EQ(storedName(2), QStringLiteral("Мыши"));
 

@@ -228,9 +228,9 @@ TEST(OrderTab, LeavingAnEditedFieldStoresItAndRecountsTheTotal)
     ASSERT_NE(price, nullptr);
     price->setText(QStringLiteral("2,5"));
     f.find<QLineEdit>("Edit_Phone")->setFocus(); // the field loses the focus
-    QTest::qWait(50);
+    // The total is recounted once the line is stored.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.total() == QStringLiteral("10,00"); }, 5000)) << f.total().toStdString();
     EXPECT_DOUBLE_EQ(ReadOrderLines(f.folder.order, 1).value(0).priceOut, 2.5);
-    EXPECT_EQ(f.total(), QStringLiteral("10,00"));
 
     // A new blank line, then the " X " deletes it without asking.
     f.click("Button_ZakazAddTovar");
