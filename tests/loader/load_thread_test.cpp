@@ -140,6 +140,17 @@ protected:
 
     QPushButton* Button(LoadQueuePanel& panel) { return panel.findChild<QPushButton*>(QStringLiteral("Button_LoadPrice")); }
 
+    // The first list reads a generated workbook of `rows` offers instead.
+    void FirstListReadsLargeFile(int rows)
+    {
+        const QString large = dbs.dir.filePath(QStringLiteral("prices/large.xlsx"));
+        WriteLargeXlsx(large, rows, QStringLiteral("round"));
+        db::Statement update =
+            dbs.price.prepare(QStringLiteral("UPDATE AllPostavSetup SET Path = ?1 WHERE Postavshik = ?2"));
+        update.bindText(1, large).bindText(2, first);
+        update.execute();
+    }
+
     TestDatabases dbs;
     QString workbook;
     QString ini;
@@ -244,11 +255,7 @@ TEST_F(ThreeLists, CsvSwitchWritesWindows1251Files)
 TEST_F(ThreeLists, StopAfterTheFirstListEndsTheRunAfterIt)
 {
     // A first list large enough to be still loading when the stop arrives.
-    const QString big = dbs.dir.filePath(QStringLiteral("prices/big.xlsx"));
-    WriteLargeXlsx(big, 60000, QStringLiteral("round"));
-    db::Statement update = dbs.price.prepare(QStringLiteral("UPDATE AllPostavSetup SET Path = ?1 WHERE Postavshik = ?2"));
-    update.bindText(1, big).bindText(2, first);
-    update.execute();
+    FirstListReadsLargeFile(60000);
 
     LoadQueuePanel panel(Environment());
     panel.setQueueNames({first, second, third});
@@ -280,11 +287,7 @@ TEST_F(ThreeLists, StopAfterTheFirstListEndsTheRunAfterIt)
 // (the third loads), and the run's end counts the first among the failed.
 TEST_F(ThreeLists, ADiskThatFillsDuringTheFirstListFailsItKeepsItsOffersAndTriesTheRest)
 {
-    const QString large = dbs.dir.filePath(QStringLiteral("prices/large.xlsx"));
-    WriteLargeXlsx(large, 20000, QStringLiteral("round"));
-    db::Statement update = dbs.price.prepare(QStringLiteral("UPDATE AllPostavSetup SET Path = ?1 WHERE Postavshik = ?2"));
-    update.bindText(1, large).bindText(2, first);
-    update.execute();
+    FirstListReadsLargeFile(20000);
     InsertOffers(dbs.price, first, 5);
     // Room for the small lists, not for 20,000 offers.
     const PageLimit full(dbs.pricePath, dbs.price.scalar(QStringLiteral("PRAGMA page_count")).toLongLong() + 40);
