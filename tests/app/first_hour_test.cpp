@@ -8,7 +8,7 @@
 #include "app/velmora_application.h"
 #include "app_environment.h"
 #include "app_test_support.h"
-#include "price_list_fixture.h"
+#include "main_window_scenes.h"
 #include "wired_installation.h"
 #include "platform/spreadsheet/view/sheet_view.h"
 #include "storage/settings_store.h"
@@ -55,23 +55,6 @@ const auto* const applicationEnvironment = ::testing::AddGlobalTestEnvironment(n
 
 constexpr int kOrderPage = 6;
 
-
-
-template <typename T>
-T* control(QWidget& form, const char* name)
-{
-    T* found = form.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
-void searchFor(Form_main& form, const QString& text)
-{
-    auto* find = control<QLineEdit>(form, "Edit_Find");
-    find->setText(text);
-    QTest::keyClick(find, Qt::Key_Return);
-}
-
 int currentPage(Form_main& form) { return control<QTabWidget>(form, "PageControl_Sootv")->currentIndex(); }
 
 QString foundCount(Form_main& form)
@@ -79,46 +62,6 @@ QString foundCount(Form_main& form)
     auto* label = control<QLabel>(form, "Label_FindCount");
     waitFor([label] { return !label->text().endsWith(QStringLiteral("...")); }, 5000);
     return label->text();
-}
-
-// "Бета" read from a CSV file of two offers in roubles, and "Альфа" with
-// offers already stored; rates fixed, no download, no export after a load.
-void addPriceLists(WiredInstallation& inst)
-{
-    {
-        db::Connection priceDb = inst.priceDefaults();
-        fixRatesWithoutDownload(priceDb);
-        addPriceList(priceDb, 1, QStringLiteral("Альфа"), QStringLiteral("-"));
-        priceDb.exec(QStringLiteral(
-            "INSERT INTO AllTovarPostav (Postavshik, Art, Tovar, Price, Pricemax, PriceOut, Sklad, Garant, Description,"
-            " TextNoName, Dates, Check_obrab, Check_sootv) VALUES"
-            " ('Альфа', 'A1', 'Болт', 5, 5, 5, '', '', '', '', 0, '', ''),"
-            " ('Альфа', 'A2', 'Болт длинный', 6, 6, 6, '', '', '', '', 0, '', ''),"
-            " ('Альфа', 'A3', 'Винт', 7, 7, 7, '', '', '', '', 0, '', '')"));
-    }
-    addCsvPriceList(inst, 2);
-}
-
-// The wired program started over the two price lists of addPriceLists, its
-// start-up settled; null when it did not start.
-std::unique_ptr<Program> startOverPriceLists(WiredInstallation& inst)
-{
-    addPriceLists(inst);
-    auto program = std::make_unique<Program>(inst.options());
-    if (!program->start())
-        return nullptr;
-    processEventsFor(100);
-    return program;
-}
-
-void selectPriceList(Form_main& form, const QString& name)
-{
-    auto* tree = control<QTreeWidget>(form, "TreeView1");
-    const QList<QTreeWidgetItem*> items = tree->findItems(name, Qt::MatchExactly);
-    ASSERT_EQ(items.size(), 1);
-    tree->setCurrentItem(items.first());
-    const QRect rect = tree->visualItemRect(items.first());
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 QString withoutAccelerator(QString text) { return text.remove(u'&'); }
@@ -408,51 +351,6 @@ TEST(FirstHour, TheCardsTitleLabelRenamesItsColumnAndTheTreeFindsTheQueueEntry)
     EXPECT_GT(goods->width(), before);
     control<QPushButton>(form, "BitBtn_NotVisble")->click();
     EXPECT_TRUE(left->isVisible());
-    form.close();
-}
-
-// Pictures of the program for docs/screens, taken only when
-// VELMORA_SCREENS_DIR names their folder, under a real display
-// (scripts/screens runs this under xvfb-run with openbox).
-void saveScreen(const QString& folder, const QString& name)
-{
-    processEventsFor(300);
-    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-    const QImage small = screen.toImage().scaledToWidth(1200, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888);
-    ASSERT_TRUE(small.save(QDir(folder).filePath(name), "PNG", 9)) << name.toStdString();
-}
-
-TEST(FirstHourScreens, TheProgramAsANewUserSeesIt)
-{
-    const QString folder = qEnvironmentVariable("VELMORA_SCREENS_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VELMORA_SCREENS_DIR not set";
-    WiredInstallation inst;
-    addPriceLists(inst);
-    Program program(inst.options());
-    ASSERT_TRUE(program.start());
-    Form_main& form = *program.Form_main();
-    // The window manager maximises the window; without one it is given the
-    // screen.
-    if (!waitFor([&form] { return form.isMaximized(); }, 3000))
-        form.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    processEventsFor(500);
-    saveScreen(folder, QStringLiteral("first_start.png"));
-
-    searchFor(form, "болт");
-    auto* grid = control<QTableView>(form, "DBGrid_Tovar");
-    const QRect row = grid->visualRect(grid->model()->index(0, 1));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row.center());
-    saveScreen(folder, QStringLiteral("search_with_card.png"));
-
-    selectPriceList(form, "Бета");
-    control<QPushButton>(form, "BitBtn2")->click();
-    if (auto* view = form.findChild<sheet::SheetView*>("PriceExcelApp")) {
-        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        view->setGeometry(screen.width() - 620, 90, 580, 380);
-    }
-    saveScreen(folder, QStringLiteral("settings_with_sheet_view.png"));
     form.close();
 }
 

@@ -9,6 +9,7 @@
 #include "app/screen_fit.h"
 #include "app_environment.h"
 #include "app_test_support.h"
+#include "main_window_scenes.h"
 #include "wired_installation.h"
 #include "../common/program_databases.h"
 #include "../common/whole_texts.h"
@@ -49,185 +50,12 @@ namespace {
 
 const auto* const applicationEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
-// Two suppliers with offers of long names, prices in the hundred thousands
-// and stock texts as suppliers write them; a catalogue group with a good.
-void addLongOffers(WiredInstallation& inst)
-{
-    db::Connection price = inst.priceDefaults();
-    price.exec(QStringLiteral(
-        "INSERT INTO AllPostavSetup (Id, Postavshik, Path, SheetCount, Valuta, PriceConversion, Dates, Obrab,"
-        " PostavVisible) VALUES (1, 'Техносила-Опт', '', 1, 0, 1, 45000, '', 1),"
-        " (2, 'Альфа', '', 1, 0, 1, 45000, '', 1)"));
-    QStringList rows;
-    for (int i = 0; i < 40; ++i) {
-        const QString supplier = i % 2 ? QStringLiteral("Альфа") : QStringLiteral("Техносила-Опт");
-        rows << QStringLiteral("('ART-%1-XL', 'Перфоратор аккумуляторный бесщёточный с набором буров и кейсом, модель %1',"
-                               " %2, %3, %4, 'в наличии', '12 мес.', 'Makita', 'Япония', '%5')")
-                    .arg(1000 + i)
-                    .arg(12490.5 + i * 101.25, 0, 'f', 2)
-                    .arg(13990.75 + i, 0, 'f', 2)
-                    .arg(114990.25 + i, 0, 'f', 2)
-                    .arg(supplier);
-    }
-    price.exec(QStringLiteral("INSERT INTO AllTovarPostav (Art, Tovar, Price, Pricemax, PriceOut, Sklad, Garant,"
-                              " TextNoName, Description, Postavshik) VALUES ")
-               + rows.join(u','));
-    // The shop's own catalogue: one group with goods.
-    price.exec(QStringLiteral("INSERT INTO Tovar_tree (Code, Parent, Pos, HCh_T, Picture, Comment, Nacen, Garant)"
-                              " VALUES (1, 0, 1, 0, 5, 'Электроинструмент', 0, '')"));
-    price.exec(QStringLiteral("INSERT INTO price_main (Code, Art, Kategor, Tovar, PriceBase, Nacen, Price_1, Dates,"
-                              " Garant, Sale, SuperPrice) VALUES (11, 'PRF-18V', '1', 'Перфоратор аккумуляторный 18 В',"
-                              " 12490.5, 15, 14364.08, 45000, '1 год', 0, 0)"));
-}
-
-void searchFor(Form_main& form, const QString& text)
-{
-    auto* find = findControl<QLineEdit>(&form, "Edit_Find");
-    find->setText(text);
-    QTest::keyClick(find, Qt::Key_Return);
-    processEventsFor(100);
-}
-
-QSet<QWidget*> shownWindows()
-{
-    QSet<QWidget*> shown;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            shown << w;
-    return shown;
-}
-
-QWidget* newWindow(const QSet<QWidget*>& before, const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !before.contains(w) && w->objectName() == name)
-            return w;
-    return nullptr;
-}
-
-void closeWindow(QWidget* window)
-{
-    if (auto* dialog = qobject_cast<QDialog*>(window))
-        dialog->reject();
-    else
-        window->close();
-}
-
-// A command of a window: a menu item or a button, found by name.
-void runCommand(QWidget& owner, const QString& name)
-{
-    for (QAction* action : owner.findChildren<QAction*>(name)) {
-        if (action->menu())
-            continue;
-        ASSERT_TRUE(action->isEnabled()) << name.toStdString();
-        action->trigger();
-        return;
-    }
-    // A title label opens its rename window on a double click.
-    if (auto* label = owner.findChild<QLabel*>(name)) {
-        QTest::mouseDClick(label, Qt::LeftButton);
-        return;
-    }
-    auto* button = owner.findChild<QAbstractButton*>(name);
-    ASSERT_NE(button, nullptr) << name.toStdString();
-    ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-    button->click();
-}
-
-// What is done in a window before it is looked at (a step that changes its
-// layout), or a window opened from it, with the findings of both.
-using WindowStep = std::function<QStringList(QWidget* window)>;
-
-// Runs the command of `owner`, waits for the window it opens (modal or
-// not), runs the step, checks the window and closes it; the findings, or
-// why none could be made.
-QStringList checkWindowOf(QWidget& owner, const QString& command, const QString& name, const WindowStep& step = {})
-{
-    const QSet<QWidget*> before = shownWindows();
-    QStringList found;
-    bool checked = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, &owner, [&] {
-        QWidget* window = newWindow(before, name);
-        if (!window || !window->windowHandle() || !window->windowHandle()->isExposed())
-            return;
-        poll.stop();
-        processEventsFor(100);
-        if (step) {
-            found << step(window);
-            processEventsFor(50);
-        }
-        found << textsCutIn(window);
-        checked = true;
-        closeWindow(window);
-    });
-    poll.start();
-    runCommand(owner, command);
-    waitFor([&] { return checked; }, 5000);
-    poll.stop();
-    if (!checked)
-        found << command + QStringLiteral(": no window ") + name;
-    processEventsFor(50);
-    return found;
-}
-
-// A step: clicks a button of the window.
-WindowStep clicking(const char* button)
-{
-    return [button](QWidget* window) {
-        runCommand(*window, QLatin1String(button));
-        return QStringList{};
-    };
-}
-
-// A step: the window that a command of this window opens.
-WindowStep opening(const char* command, const char* name, WindowStep then = {})
-{
-    return [command, name, then](QWidget* window) {
-        return checkWindowOf(*window, QLatin1String(command), QLatin1String(name), then);
-    };
-}
-
-struct Started {
-    WiredInstallation inst;
-    std::unique_ptr<Program> program;
-    Form_main* form = nullptr;
-};
-
-std::unique_ptr<Started> startOverLongOffers()
-{
-    sheet::setDesktopOpeningEnabled(false);
-    auto started = std::make_unique<Started>();
-    addLongOffers(started->inst);
-    started->inst.answer = true;
-    started->program = std::make_unique<Program>(started->inst.options());
-    if (!started->program->start())
-        return nullptr;
-    started->form = started->program->Form_main();
-    processEventsFor(200);
-    return started;
-}
-
 struct WindowCommand {
     const char* command;
     const char* window;
     WindowStep step = {};
     std::function<void(Form_main&)> before = {};
 };
-
-// The own catalogue in the centre, its first group chosen.
-void showCatalogue(Form_main& form)
-{
-    findControl<QTabWidget>(&form, "PageControl_AllTovar")->setCurrentIndex(1);
-    auto* tree = findControl<QTreeWidget>(&form, "TreeView_Groups");
-    ASSERT_GT(tree->topLevelItemCount(), 0);
-    tree->setCurrentItem(tree->topLevelItem(0));
-    processEventsFor(50);
-}
-
-// The settings panel, where its buttons are.
-void showSettingsPanel(Form_main& form) { findControl<QAbstractButton>(&form, "ToolButton_Setup")->click(); }
 
 // The commands of the main window that open a window of their own, and the
 // windows those open.
@@ -425,54 +253,6 @@ TEST(WindowsOnScreen, TheGoodsGridShowsPricesSuppliersAndStockWhole)
         EXPECT_EQ(sum, grid->viewport()->width());
         EXPECT_GE(grid->columnWidth(1), 15 * grid->fontMetrics().averageCharWidth());
     }
-    form.close();
-}
-
-// Pictures for docs/screens, taken only when VELMORA_SCREENS_DIR names
-// their folder, under a real display with a window manager (scripts/screens
-// runs this under xvfb-run with openbox, 1366x768): the main window after a
-// search and three of its windows.
-void saveScreen(const QString& name)
-{
-    processEventsFor(400);
-    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-    const QImage image = screen.toImage().convertToFormat(QImage::Format_RGB888);
-    const QString path = QDir(qEnvironmentVariable("VELMORA_SCREENS_DIR")).filePath(name);
-    ASSERT_TRUE(image.save(path, "PNG", 9)) << path.toStdString();
-}
-
-// A step that takes the picture of the window (after `step`, when given).
-WindowStep picturing(const char* name, WindowStep step = {})
-{
-    return [name, step](QWidget* window) {
-        QStringList found = step ? step(window) : QStringList{};
-        window->raise();
-        window->activateWindow();
-        saveScreen(QLatin1String(name));
-        return found;
-    };
-}
-
-TEST(WindowsOnScreenPictures, TheMainWindowAfterASearchAndThreeWindows)
-{
-    if (qEnvironmentVariableIsEmpty("VELMORA_SCREENS_DIR"))
-        GTEST_SKIP() << "VELMORA_SCREENS_DIR not set";
-    const std::unique_ptr<Started> s = startOverLongOffers();
-    ASSERT_TRUE(s);
-    Form_main& form = *s->form;
-    ASSERT_TRUE(waitFor([&] { return form.isMaximized(); }, 5000));
-    searchFor(form, QStringLiteral("перфоратор"));
-    saveScreen(QStringLiteral("search.png"));
-    for (QMenu* menu : form.menuBar()->findChildren<QMenu*>())
-        emit menu->aboutToShow();
-    EXPECT_EQ(checkWindowOf(form, QStringLiteral("SetupNacen"), QStringLiteral("Form_Nacen"), picturing("markups.png")),
-              QStringList{});
-    EXPECT_EQ(checkWindowOf(form, QStringLiteral("ProgSetup"), QStringLiteral("Form_Setup"),
-                            picturing("program_settings.png")),
-              QStringList{});
-    EXPECT_EQ(checkWindowOf(form, QStringLiteral("Sklad"), QStringLiteral("Form_Sklad"),
-                            picturing("stock_criteria.png", clicking("Button_OpenAll"))),
-              QStringList{});
     form.close();
 }
 

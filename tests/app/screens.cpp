@@ -1,0 +1,108 @@
+// The pictures of docs/screens: the program as a user sees it, taken by
+// scripts/screens under a virtual 1366x768 display with openbox as the
+// window manager. Not a test: ctest does not run it, and it needs the
+// folder for the pictures in VELMORA_SCREENS_DIR and a real display.
+#include "app_environment.h"
+#include "app_test_support.h"
+#include "main_window_scenes.h"
+
+#include "platform/spreadsheet/view/sheet_view.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QTableView>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+const auto* const applicationEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+QString screensFolder() { return qEnvironmentVariable("VELMORA_SCREENS_DIR"); }
+
+// The whole screen, as the user sees it.
+void saveScreen(const QString& name)
+{
+    processEventsFor(400);
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    const QImage image = screen.toImage().convertToFormat(QImage::Format_RGB888);
+    const QString path = QDir(screensFolder()).filePath(name);
+    ASSERT_TRUE(image.save(path, "PNG", 9)) << path.toStdString();
+}
+
+// A step that takes the picture of the window (after `step`, when given).
+WindowStep picturing(const char* name, WindowStep step = {})
+{
+    return [name, step](QWidget* window) {
+        QStringList found = step ? step(window) : QStringList{};
+        window->raise();
+        window->activateWindow();
+        saveScreen(QLatin1String(name));
+        return found;
+    };
+}
+
+// The window manager maximises the main window at its first start.
+void waitForMaximised(Form_main& form) { ASSERT_TRUE(waitFor([&form] { return form.isMaximized(); }, 5000)); }
+
+class Screens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(screensFolder().isEmpty()) << "VELMORA_SCREENS_DIR names the folder for the pictures";
+        ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("offscreen")) << "the pictures need a display";
+    }
+};
+
+TEST_F(Screens, TheSupplierSideOverTwoPriceLists)
+{
+    WiredInstallation inst;
+    const std::unique_ptr<Program> program = startOverPriceLists(inst);
+    ASSERT_TRUE(program);
+    Form_main& form = *program->Form_main();
+    waitForMaximised(form);
+
+    searchFor(form, QStringLiteral("болт"));
+    auto* grid = control<QTableView>(form, "DBGrid_Tovar");
+    const QRect row = grid->visualRect(grid->model()->index(0, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+    saveScreen(QStringLiteral("search_with_card.png"));
+
+    selectPriceList(form, QStringLiteral("Бета"));
+    control<QPushButton>(form, "BitBtn2")->click();
+    if (auto* view = form.findChild<sheet::SheetView*>("PriceExcelApp")) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        view->setGeometry(screen.width() - 620, 90, 580, 380);
+    }
+    saveScreen(QStringLiteral("settings_with_sheet_view.png"));
+    form.close();
+}
+
+TEST_F(Screens, TheMainWindowAfterASearchAndThreeWindows)
+{
+    const std::unique_ptr<Started> s = startOverLongOffers();
+    ASSERT_TRUE(s);
+    Form_main& form = *s->form;
+    waitForMaximised(form);
+    searchFor(form, QStringLiteral("перфоратор"));
+    saveScreen(QStringLiteral("search.png"));
+    for (QMenu* menu : form.menuBar()->findChildren<QMenu*>())
+        emit menu->aboutToShow();
+    EXPECT_EQ(checkWindowOf(form, QStringLiteral("SetupNacen"), QStringLiteral("Form_Nacen"), picturing("markups.png")),
+              QStringList{});
+    EXPECT_EQ(checkWindowOf(form, QStringLiteral("ProgSetup"), QStringLiteral("Form_Setup"),
+                            picturing("program_settings.png")),
+              QStringList{});
+    EXPECT_EQ(checkWindowOf(form, QStringLiteral("Sklad"), QStringLiteral("Form_Sklad"),
+                            picturing("stock_criteria.png", clicking("Button_OpenAll"))),
+              QStringList{});
+    form.close();
+}
+
+} // namespace
