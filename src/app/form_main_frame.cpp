@@ -4,6 +4,7 @@
 #include "form_main.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -45,6 +46,20 @@ QWidget* namedPanel(const QString& name, QWidget* parent)
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(2, 2, 2, 2);
     return panel;
+}
+
+// A page of the left panel scrolls rather than grows: the panels that open
+// on it (the supplier choice with its template editor, the load queue)
+// together need more height than a laptop's screen has, and the window
+// must stay on the screen.
+QWidget* scrollingPanel(const QString& name, QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(name + QStringLiteral("_Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(namedPanel(name, area));
+    return area;
 }
 
 struct PageSpec {
@@ -129,8 +144,8 @@ void Form_main::buildFrame()
     allTovar->setMinimumWidth(255);
     auto* allTovarPages = new QTabWidget(allTovar);
     allTovarPages->setObjectName(QStringLiteral("PageControl_AllTovar"));
-    allTovarPages->addTab(namedPanel(QStringLiteral("TabSheet_AllPostav"), allTovarPages), QStringLiteral("Поставщики"));
-    allTovarPages->addTab(namedPanel(QStringLiteral("TabSheet_Groups"), allTovarPages), QStringLiteral("Каталог"));
+    allTovarPages->addTab(scrollingPanel(QStringLiteral("TabSheet_AllPostav"), allTovarPages), QStringLiteral("Поставщики"));
+    allTovarPages->addTab(scrollingPanel(QStringLiteral("TabSheet_Groups"), allTovarPages), QStringLiteral("Каталог"));
     allTovar->layout()->setContentsMargins(0, 0, 0, 0);
     allTovar->layout()->addWidget(allTovarPages);
 

@@ -105,4 +105,20 @@ TEST_F(Screens, TheMainWindowAfterASearchAndThreeWindows)
     form.close();
 }
 
+// The supplier choice ("*") with its template editor ("...") and the box
+// for a new template's name ("+"), and the load queue below them.
+TEST_F(Screens, TheTemplateEditorOpenBesideTheGoods)
+{
+    const std::unique_ptr<Started> s = startOverLongOffers();
+    ASSERT_TRUE(s);
+    Form_main& form = *s->form;
+    waitForMaximised(form);
+    searchFor(form, QStringLiteral("перфоратор"));
+    for (const char* button : {"ToolButton8", "SpeedButton_AllPostav", "BitBtn5", "BitBtn_TempAdd"})
+        runCommand(form, QLatin1String(button));
+    control<QLineEdit>(form, "Edit_TempSel")->setText(QStringLiteral("Инструмент"));
+    saveScreen(QStringLiteral("template_editor.png"));
+    form.close();
+}
+
 } // namespace

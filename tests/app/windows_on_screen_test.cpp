@@ -196,6 +196,34 @@ TEST(WindowsOnScreen, TheMainWindowRestoredFromMaximisedFitsTheScreen)
     form.close();
 }
 
+// The panels of the supplier side open in the window as it is: the
+// supplier choice, its template editor with the box for a new template's
+// name, and the load queue below them, all at once, move nothing past the
+// screen's edge and leave no text cut.
+TEST(WindowsOnScreen, TheMainWindowKeepsItsSizeWhenThePanelsOpen)
+{
+    const std::unique_ptr<Started> s = startOverLongOffers();
+    ASSERT_TRUE(s);
+    Form_main& form = *s->form;
+    ASSERT_TRUE(form.isMaximized());
+    const QRect free = form.screen()->availableGeometry();
+    const QRect before = form.frameGeometry();
+    ASSERT_TRUE(free.contains(before));
+    for (const char* button : {"ToolButton8", "SpeedButton_AllPostav", "BitBtn5", "BitBtn_TempAdd"})
+        runCommand(form, QLatin1String(button));
+    processEventsFor(100);
+    ASSERT_TRUE(findControl<QWidget>(&form, "GroupBox_TempAdd")->isVisible());
+    ASSERT_TRUE(findControl<QWidget>(&form, "Panel_LoadPrice")->isVisible());
+    EXPECT_EQ(form.frameGeometry(), before) << form.frameGeometry().height() << " high on " << free.height();
+
+    // Restored from maximised, the window keeps to the screen too.
+    form.showNormal();
+    processEventsFor(100);
+    EXPECT_TRUE(free.contains(form.frameGeometry())) << form.frameGeometry().height() << " high on " << free.height();
+    EXPECT_EQ(textsCutIn(&form), QStringList{});
+    form.close();
+}
+
 // Their cells, each against its column as the grid draws it: the style's
 // margins and the grid line beside the text.
 QStringList goodsCellsCut(QTableView* grid)
