@@ -163,14 +163,9 @@ void wireGoodsSearch(MainWiring& wiring)
     // Re-pricing and the other pieces clear LastFindText to have the same
     // text searched again.
     goods->controller()->shareLastFindText(&globals.LastFindText);
-    QObject::connect(goods->controller(), &search::GoodsSearchController::searched, &wiring, [&wiring] {
-        // A search that ran closes the supplier selection.
-        if (wiring.supplierSelection) {
-            wiring.supplierSelection->selectionPanel()->hide();
-            wiring.supplierSelection->templatePanel()->hide();
-        }
-        showOrderPageIfUsed(wiring);
-    });
+    // The supplier choice stays open through searches: "*" closes it.
+    QObject::connect(goods->controller(), &search::GoodsSearchController::searched, &wiring,
+                     [&wiring] { showOrderPageIfUsed(wiring); });
 
     auto& hooks = form.hooks();
     hooks.SearchSupplierGoods = [&wiring, &globals] {

@@ -50,11 +50,11 @@ orders::CardOffer cardOffer(const search::OfferCard& card)
     return offer;
 }
 
-// Showing the order page hides the other feature panels.
+// Showing the order page hides the other feature panels; the supplier
+// choice beside the tree stays until "*" closes it.
 void TabSheet_ZakazShow(MainWiring& wiring)
 {
-    for (const char* name : {"Panel_Excel", "Panel_ListExcel", "Panel4", "Panel_PostavInfo", "Panel_SelPostav",
-                             "Panel_TemplateSetup"})
+    for (const char* name : {"Panel_Excel", "Panel_ListExcel", "Panel4", "Panel_PostavInfo"})
         if (auto* panel = wiring.form.findChild<QWidget*>(QLatin1String(name)))
             panel->hide();
     if (wiring.orderTab)

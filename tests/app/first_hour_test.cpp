@@ -190,6 +190,44 @@ TEST(FirstHour, SearchesAndLoadsLeaveAnEmptyOrderPageBehindAndTheCountIsShown)
     form.close();
 }
 
+// A panel stays where it is until the user closes it with "*": its
+// buttons do what they name (and the goods are searched again), so the
+// next click lands where the user aims.
+TEST(FirstHour, TheSupplierChoiceStaysOpenUntilItIsClosed)
+{
+    WiredInstallation inst;
+    const std::unique_ptr<Program> program = startOverPriceLists(inst);
+    ASSERT_TRUE(program);
+    Form_main& form = *program->Form_main();
+    searchFor(form, "болт");
+    auto* choice = control<QWidget>(form, "Panel_SelPostav");
+    auto* editor = control<QWidget>(form, "Panel_TemplateSetup");
+    control<QToolButton>(form, "ToolButton8")->click(); // the load queue beside them
+    control<QToolButton>(form, "SpeedButton_AllPostav")->click();
+    control<QToolButton>(form, "BitBtn5")->click();
+    ASSERT_TRUE(choice->isVisible());
+    ASSERT_TRUE(editor->isVisible());
+    auto* load = control<QPushButton>(form, "Button_LoadPrice");
+    ASSERT_TRUE(load->isVisible());
+    const QPoint loadAt = load->mapTo(&form, QPoint(0, 0));
+
+    control<QPushButton>(form, "Button_SelectNot")->click();
+    EXPECT_EQ(foundCount(form), "Найдено: 0");
+    control<QPushButton>(form, "Button_SelectAll")->click();
+    EXPECT_EQ(foundCount(form), "Найдено: 2");
+    control<QPushButton>(form, "Button_TempSave")->click();
+    control<QPushButton>(form, "Button_SelPostavUpdate")->click();
+    processEventsFor(100);
+    EXPECT_TRUE(choice->isVisible());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(load->mapTo(&form, QPoint(0, 0)), loadAt);
+
+    control<QToolButton>(form, "SpeedButton_AllPostav")->click();
+    EXPECT_FALSE(choice->isVisible());
+    EXPECT_FALSE(editor->isVisible());
+    form.close();
+}
+
 TEST(FirstHour, ASingleLoadRefusedDuringAQueueRunSaysSo)
 {
     WiredInstallation inst;

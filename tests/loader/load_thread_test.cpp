@@ -310,6 +310,38 @@ TEST_F(ThreeLists, ADiskThatFillsDuringTheFirstListFailsItKeepsItsOffersAndTries
     EXPECT_EQ(Button(panel)->text(), kStartLoadCaption);
 }
 
+// The run reports its end (the button says "Загрузить прайс-листы") a
+// moment before its thread has ended: a press then starts the next run
+// once, rather than being taken for a stop of the run that is over.
+TEST_F(ThreeLists, APressAsTheRunEndsStartsTheNextRunOnce)
+{
+    LoadQueueEnvironment env = Environment();
+    LoadQueuePanel panel(env);
+    panel.setQueueNames({first, third});
+    QSignalSpy finished(&panel, &LoadQueuePanel::loadRunFinished);
+    QStringList statuses;
+    int pressedAtTheEnd = 0;
+    QObject::connect(&panel, &LoadQueuePanel::statusChanged, &panel, [&](const QString& status, const QString&) {
+        statuses << status;
+        if (pressedAtTheEnd == 0 && panel.isLoadRunning() && Button(panel)->text() == kStartLoadCaption) {
+            Button(panel)->click();
+            Button(panel)->click();
+            pressedAtTheEnd = 2;
+        }
+    });
+    panel.Button_LoadPriceClick();
+    ASSERT_TRUE(finished.wait(120000));
+    ASSERT_EQ(pressedAtTheEnd, 2) << statuses.join(u'\n').toStdString();
+    EXPECT_TRUE(panel.isLoadRunning()) << "the press started the next run";
+    EXPECT_EQ(Button(panel)->text(), kStopLoadCaption);
+    ASSERT_TRUE(finished.count() == 2 || finished.wait(120000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel.isLoadRunning()) << "one run for the two presses";
+    EXPECT_EQ(statuses.count(QStringLiteral("Загрузка прайс-листов:  1 из 2   ")), 2);
+    EXPECT_EQ(Button(panel)->text(), kStartLoadCaption);
+    EXPECT_TRUE(Button(panel)->isEnabled());
+}
+
 TEST_F(ThreeLists, StartsFromTheSelectedEntry)
 {
     LoadQueuePanel panel(Environment());

@@ -179,13 +179,19 @@ bool LoadQueuePanel::ask(const QString& text)
 void LoadQueuePanel::Button_LoadPriceClick()
 {
     if (loadThread_) {
-        if (!stopping_) {
-            // The current list finishes; the button waits for the thread.
-            stopping_ = true;
-            button_->setText(kStartLoadCaption);
-            button_->setEnabled(false);
-            loadThread_->requestStop();
+        if (stopping_)
+            return;
+        if (button_->text() == kStartLoadCaption) {
+            // The run has reported its end and its thread is finishing: the
+            // click means what the button says, a new run, once it is gone.
+            startPending_ = true;
+            return;
         }
+        // The current list finishes; the button waits for the thread.
+        stopping_ = true;
+        button_->setText(kStartLoadCaption);
+        button_->setEnabled(false);
+        loadThread_->requestStop();
         return;
     }
     const int count = list_->count();
@@ -225,6 +231,7 @@ void LoadQueuePanel::startRun(const QStringList& names, bool singleList)
 
     elapsed_.ElapsedTimeText(true);
     stopping_ = false;
+    startPending_ = false;
     button_->setText(kStopLoadCaption);
     button_->setEnabled(true);
 
@@ -243,9 +250,9 @@ void LoadQueuePanel::startRun(const QStringList& names, bool singleList)
 
 void LoadQueuePanel::SyncLoadStatus(const QString& statusText, const QString& buttonCaption)
 {
-    emit statusChanged(statusText, elapsed_.ElapsedTimeText(false));
     if (!stopping_ && loadThread_)
         button_->setText(buttonCaption);
+    emit statusChanged(statusText, elapsed_.ElapsedTimeText(false));
 }
 
 void LoadQueuePanel::threadEnded()
@@ -264,6 +271,8 @@ void LoadQueuePanel::threadEnded()
     if (!single.isEmpty())
         emit singleLoadFinished(single, firstError);
     emit loadRunFinished();
+    if (std::exchange(startPending_, false))
+        Button_LoadPriceClick();
 }
 
 void LoadQueuePanel::CheckBox_LoadBasePostavClick(bool checked)

@@ -47,7 +47,9 @@ struct LoadQueueEnvironment {
 // owns the one load thread (LoadThread): a press starts a run from the
 // selected entry, a press during a run asks it to stop after the current
 // list and disables the button until the thread has ended, and every end
-// (finished, stopped, failed) returns the button to its start caption.
+// (finished, stopped, failed) returns the button to its start caption. A
+// press after the run has reported its end (the button shows the start
+// caption) but before its thread has ended starts the next run once it has.
 // The status goes out through statusChanged for the main status bar.
 class LoadQueuePanel : public QWidget {
     Q_OBJECT
@@ -113,6 +115,7 @@ private:
     QTimer* newFileTimer_ = nullptr;
     QPointer<TPriceListLoadSave> loadThread_;
     bool stopping_ = false;
+    bool startPending_ = false; // pressed after the run's end, before its thread ended
     QString singleName_; // the list of a single-list run
     ElapsedTimer elapsed_;
 };

@@ -119,11 +119,13 @@ void SupplierSelectionPanel::supplierTicked(QListWidgetItem* item)
     ticksPending_ = true;
 }
 
-void SupplierSelectionPanel::hidePanels()
+void SupplierSelectionPanel::selectionApplied()
 {
-    Panel_SelPostav->hide();
-    Panel_TemplateSetup->hide();
-    ticksPending_ = false; // whoever closes them searches
+    // The panels stay open until "*" closes them: a button that closed them
+    // would move what lies below under the pointer. The search asked for
+    // here covers the ticks made so far.
+    ticksPending_ = false;
+    emit selectionChanged();
 }
 
 void SupplierSelectionPanel::FillTemplateLists(const QString& templateName)
@@ -176,16 +178,14 @@ void SupplierSelectionPanel::Button_SelectAllClick()
 {
     setAllSuppliersVisible(priceDb_, true);
     reloadSuppliers();
-    hidePanels();
-    emit selectionChanged();
+    selectionApplied();
 }
 
 void SupplierSelectionPanel::Button_SelectNotClick()
 {
     setAllSuppliersVisible(priceDb_, false);
     reloadSuppliers();
-    hidePanels();
-    emit selectionChanged();
+    selectionApplied();
 }
 
 void SupplierSelectionPanel::Button_SelPostavUpdateClick()
@@ -196,8 +196,7 @@ void SupplierSelectionPanel::Button_SelPostavUpdateClick()
         ShowSelectionTemplate(name);
     }
     reloadSuppliers();
-    hidePanels();
-    emit selectionChanged();
+    selectionApplied();
 }
 
 void SupplierSelectionPanel::BitBtn5Click()
@@ -245,7 +244,6 @@ void SupplierSelectionPanel::Button_TempSaveClick()
     saveTemplate(orderDb_, name, ticked);
     if (CheckListBox_TempPostav->count() > 0)
         CheckListBox_TempPostav->setCurrentRow(0);
-    Panel_TemplateSetup->hide();
     // The lists show what is stored: a template saved empty is gone.
     FillTemplateLists(name);
     ShowSelectionTemplate(name);

@@ -19,8 +19,9 @@ class QToolButton;
 namespace velmora::search {
 
 // Panel_SelPostav (which suppliers take part in the search) and
-// Panel_TemplateSetup (the selection templates). Every change of the flags
-// emits selectionChanged(), after which the grid is searched again.
+// Panel_TemplateSetup (the selection templates), opened and closed by "*"
+// alone. Every change of the flags emits selectionChanged(), after which
+// the grid is searched again.
 class SupplierSelectionPanel : public QWidget {
     Q_OBJECT
 public:
@@ -57,7 +58,7 @@ public slots:
 
 private:
     void supplierTicked(QListWidgetItem* item);
-    void hidePanels();
+    void selectionApplied();
 
     db::Connection& priceDb_;
     db::Connection& orderDb_;
