@@ -1,6 +1,5 @@
 #include "goods_list.h"
 
-#include "platform/db/day_numbers.h"
 #include "platform/db/text_functions.h"
 #include "platform/db/db_error.h"
 #include "storage/value_helpers.h"
@@ -215,8 +214,7 @@ QVariant CatalogueGoodsModel::data(const QModelIndex& index, int role) const
     case ColGarant:
         return good->garant;
     case ColDates:
-        return good->dates > 0 ? db::dateFromDayNumber(double(good->dates)).toString(QStringLiteral("dd.MM.yyyy"))
-                               : QString();
+        return DayNumberToDottedText(good->dates);
     default:
         break;
     }

@@ -1,5 +1,6 @@
 #include "value_helpers.h"
 
+#include "platform/db/day_numbers.h"
 #include "platform/db/db_error.h"
 
 #include <QRegularExpression>
@@ -183,6 +184,11 @@ QString NulsAsBlanks(QString text)
 }
 
 QString DateToDottedText(const QDateTime& dateTime) { return dateTime.date().toString(QStringLiteral("dd.MM.yyyy")); }
+
+QString DayNumberToDottedText(qint64 day)
+{
+    return day > 0 ? db::dateFromDayNumber(double(day)).toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
 
 QString ElapsedTimer::ElapsedTimeText(bool reset, const QDateTime& now)
 {

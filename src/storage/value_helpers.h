@@ -50,6 +50,11 @@ QString NulsAsBlanks(QString text);
 // "dd.MM.yyyy" of the date part.
 QString DateToDottedText(const QDateTime& dateTime);
 
+// "dd.MM.yyyy" of a day number; empty for day 0 and before, which stand
+// for no date (a list never loaded, goods stored without one): shown, they
+// would read 30.12.1899.
+QString DayNumberToDottedText(qint64 day);
+
 // "hh:mm:ss" since the start mark; reset sets the mark to now first. The
 // mark belongs to the caller (the load thread keeps one).
 class ElapsedTimer {

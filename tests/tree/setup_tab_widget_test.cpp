@@ -1,6 +1,7 @@
 #include "tree_test_support.h"
 #include "widget_test_support.h"
 
+#include "platform/db/day_numbers.h"
 #include "platform/spreadsheet/view/sheet_view.h"
 #include "platform/spreadsheet/workbook.h"
 #include "suppliers/loader/price_list_loader.h"
@@ -14,6 +15,7 @@
 #include <QWheelEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -366,6 +368,28 @@ TEST_F(SetupTabTest, SheetControlsStoreWhatTheUserChanges)
     EXPECT_EQ(questions.size(), 1);
     EXPECT_EQ(tab->currentSheet(), "[прайс]");
     EXPECT_EQ(sheetRow("[прайс]").Nacen, -15);
+}
+
+// The labels tell the list shown: the goods count of a load belongs to the
+// list it loaded, and a list never loaded shows no date of 1899.
+TEST_F(SetupTabTest, TheLabelsTellTheListShownNow)
+{
+    const QString never = QStringLiteral("Новый поставщик");
+    d.addList(2, never);
+    d.exec(d.priceDb, QStringLiteral("UPDATE AllPostavSetup SET Dates = 0 WHERE Id = 2"));
+    auto* count = child<QLabel>("Label_CountLoadTovar");
+    auto* dates = child<QLabel>("Label_Dates");
+    tab->showLoadProgress(1234);
+    tab->endLoadProgress(1234);
+    EXPECT_EQ(count->text(), QStringLiteral("загружено 1234 товара"));
+    EXPECT_EQ(dates->text(), db::dateFromDayNumber(46000).toString(QStringLiteral("dd.MM.yyyy")));
+
+    tab->ShowSelectedPriceList(never, 2);
+    EXPECT_EQ(count->text(), QString());
+    EXPECT_EQ(dates->text(), QStringLiteral("не загружался"));
+    EXPECT_TRUE(child<QLabel>("StaticText_InfoPrice")->text().contains(QStringLiteral("Дата обновления:     \n")));
+    tab->ShowSelectedPriceList(kName, 1);
+    EXPECT_EQ(count->text(), QString());
 }
 
 TEST_F(SetupTabTest, SaveStoresSelectorTextsAndAnEmptyFactorAsOne)

@@ -10,10 +10,10 @@
 #include "catalogue/group_tree.h"
 #include "catalogue/group_tree_walk.h"
 
-#include "platform/db/day_numbers.h"
 #include "platform/db/db_error.h"
 #include "platform/files/error_text.h"
 #include "storage/settings_store.h"
+#include "storage/value_helpers.h"
 
 #include <QChart>
 #include <QChartView>
@@ -385,10 +385,7 @@ void Form_GroupSetup::showSuppliers()
         tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         tick->setCheckState(s.obrab ? Qt::Checked : Qt::Unchecked);
         DBGrid_Post->setItem(r, 1, tick);
-        DBGrid_Post->setItem(r, 2,
-                             new QTableWidgetItem(s.dates > 0 ? db::dateFromDayNumber(double(s.dates)).toString(
-                                                                    QStringLiteral("dd.MM.yyyy"))
-                                                              : QString()));
+        DBGrid_Post->setItem(r, 2, new QTableWidgetItem(DayNumberToDottedText(s.dates)));
     }
     fillingSuppliers_ = false;
 }

@@ -4,10 +4,10 @@
 
 #include "min_price_suppliers.h"
 
-#include "platform/db/day_numbers.h"
 #include "platform/db/db_error.h"
 #include "platform/files/error_text.h"
 #include "storage/settings_store.h"
+#include "storage/value_helpers.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -82,9 +82,7 @@ void Form_MinPrice::fillList()
         used->setCheckState(choice.used ? Qt::Checked : Qt::Unchecked);
         used->setToolTip(QStringLiteral("Идентификация товаров у поставщика - по артикулю"));
         grid->setItem(row, UsedColumn, used);
-        const QString date =
-            choice.dates > 0 ? db::dateFromDayNumber(double(choice.dates)).toString(QStringLiteral("dd.MM.yyyy")) : QString();
-        grid->setItem(row, DateColumn, new QTableWidgetItem(date));
+        grid->setItem(row, DateColumn, new QTableWidgetItem(DayNumberToDottedText(choice.dates)));
     }
     filling_ = false;
 }

@@ -1,6 +1,5 @@
 #include "suppliers/setup/price_list_settings.h"
 
-#include "platform/db/day_numbers.h"
 #include "platform/db/statement.h"
 #include "storage/settings_store.h"
 #include "storage/value_helpers.h"
@@ -11,8 +10,7 @@ namespace velmora {
 
 QString PriceListInfoText(const QString& name, const GoodsSummary& goods, int sheetCount)
 {
-    const QString date = goods.firstDates ? db::dateFromDayNumber(double(*goods.firstDates)).toString(QStringLiteral("dd.MM.yyyy"))
-                                          : QString();
+    const QString date = goods.firstDates ? DayNumberToDottedText(*goods.firstDates) : QString();
     return QStringLiteral("\n      Прайс-лист:     %1\n\n      Дата обновления:     %2\n"
                           "      Кол-во листов:          %3\n      Кол-во товаров:        %4\n")
         .arg(name, date)

@@ -480,6 +480,8 @@ void PriceListSetupTab::ShowPriceListSettings(const QString& name)
         return;
     }
     filling_ = true;
+    // What the count told was another list's load, or an earlier one's.
+    Label_CountLoadTovar->clear();
     currentName_ = row->Postavshik;
     currentId_ = row->Id;
     Edit_PriceList->setText(row->Postavshik);
@@ -488,7 +490,8 @@ void PriceListSetupTab::ShowPriceListSettings(const QString& name)
     // As the user types it: a decimal comma.
     Edit_PriceConversion->setText(QString::number(row->PriceConversion, 'g', 15).replace(u'.', u','));
     const qint64 today = db::dayNumber(QDate::currentDate());
-    Label_Dates->setText(db::dateFromDayNumber(double(row->Dates)).toString(QStringLiteral("dd.MM.yyyy")));
+    const QString loaded = DayNumberToDottedText(row->Dates);
+    Label_Dates->setText(loaded.isEmpty() ? QStringLiteral("не загружался") : loaded);
     QPalette pal = Label_Dates->palette();
     pal.setColor(QPalette::WindowText, DatesLabelColor(row->Dates, today));
     Label_Dates->setPalette(pal);
