@@ -392,6 +392,30 @@ TEST_F(SetupTabTest, TheLabelsTellTheListShownNow)
     EXPECT_EQ(count->text(), QString());
 }
 
+// Typing stores a factor as soon as it can work ("0" on the way to "0,5"
+// stores nothing); leaving the field with one that cannot is refused
+// there with the reason, and the field shows the stored factor again.
+TEST_F(SetupTabTest, AConversionFactorOfZeroOrBelowIsRefusedAtTheField)
+{
+    auto* factor = child<QLineEdit>("Edit_PriceConversion");
+    factor->setFocus();
+    factor->selectAll();
+    QTest::keyClicks(factor, QStringLiteral("0,5"));
+    EXPECT_EQ(FindPriceList(d.priceDb, kName)->PriceConversion, 0.5);
+    for (const char* refused : {"0", "-3", "abc"}) {
+        factor->selectAll();
+        QTest::keyClicks(factor, QString::fromUtf8(refused));
+        QTest::keyClick(factor, Qt::Key_Return);
+        ASSERT_FALSE(messages.isEmpty()) << refused;
+        EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Коэффициент пересчета \"%1\" не подходит")
+                                                   .arg(QString::fromUtf8(refused))))
+            << messages.last().toStdString();
+        EXPECT_EQ(factor->text(), QStringLiteral("0,5"));
+        EXPECT_EQ(FindPriceList(d.priceDb, kName)->PriceConversion, 0.5) << refused;
+        messages.clear();
+    }
+}
+
 TEST_F(SetupTabTest, SaveStoresSelectorTextsAndAnEmptyFactorAsOne)
 {
     child<QLineEdit>("Edit_PriceConversion")->setText(QString());

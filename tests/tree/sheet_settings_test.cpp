@@ -221,11 +221,13 @@ TEST_F(SaveTest, DecimalCommaAndBadFactor)
     input.conversionText = QStringLiteral("1,25");
     EXPECT_TRUE(SavePriceListSettings(d.priceDb, d.orderDb, input).saved);
     EXPECT_EQ(FindPriceListById(d.priceDb, 1)->PriceConversion, 1.25);
-    input.conversionText = QStringLiteral("abc");
-    const SaveOutcome out = SavePriceListSettings(d.priceDb, d.orderDb, input);
-    EXPECT_TRUE(out.saved);
-    EXPECT_FALSE(out.message.isEmpty());
-    EXPECT_EQ(FindPriceListById(d.priceDb, 1)->PriceConversion, 1.25);
+    for (const char* refused : {"abc", "0", "-2"}) {
+        input.conversionText = QString::fromUtf8(refused);
+        const SaveOutcome out = SavePriceListSettings(d.priceDb, d.orderDb, input);
+        EXPECT_TRUE(out.saved);
+        EXPECT_TRUE(out.message.endsWith(QStringLiteral("Сохранено прежнее значение."))) << out.message.toStdString();
+        EXPECT_EQ(FindPriceListById(d.priceDb, 1)->PriceConversion, 1.25) << refused;
+    }
 }
 
 TEST_F(SaveTest, ARefusedRenameStoresNothing)
@@ -255,9 +257,28 @@ TEST(PriceListView, InfoTextAndConversionFactor)
     const QString some = PriceListInfoText("А", GoodsSummary{5, 46001}, 2);
     EXPECT_TRUE(some.contains("Кол-во товаров:        5")) << some.toStdString();
     EXPECT_TRUE(some.contains("Дата обновления:     " + db::dateFromDayNumber(46001).toString("dd.MM.yyyy")));
-    EXPECT_EQ(ParseConversionFactor(""), 1.0);
-    EXPECT_EQ(ParseConversionFactor("0.5"), 0.5);
-    EXPECT_FALSE(ParseConversionFactor("x"));
+    // Goods stored with day 0 have no date either.
+    EXPECT_FALSE(PriceListInfoText("А", GoodsSummary{5, 0}, 2).contains("1899"));
+}
+
+// Every price is multiplied by the factor: one of 0 or below would make
+// every price 0 or negative, and is refused like a text that is no number.
+TEST(PriceListView, ConversionFactorsThatCanWork)
+{
+    const struct {
+        const char* text;
+        std::optional<double> factor;
+    } cases[] = {
+        {"", 1.0},   {"1", 1.0},         {"0.5", 0.5},          {"1,25", 1.25},        {" 2 ", 2.0},
+        {"0", {}},   {"0,0", {}},        {"-1", {}},            {"-0,5", {}},          {"x", {}},
+        {"1e400", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseConversionFactor(QString::fromUtf8(c.text)), c.factor) << c.text;
+        EXPECT_EQ(ConversionFactorRefusal(QString::fromUtf8(c.text)).isEmpty(), c.factor.has_value()) << c.text;
+    }
+    EXPECT_EQ(ConversionFactorRefusal("0"),
+              QStringLiteral("Коэффициент пересчета \"0\" не подходит: нужно число больше нуля, например 1 или 1,2."));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "storage/settings_store.h"
 #include "storage/value_helpers.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace velmora {
@@ -24,10 +25,21 @@ std::optional<double> ParseConversionFactor(const QString& text)
     if (t.isEmpty())
         return 1.0;
     try {
-        return parseDecimal(t);
+        const double factor = parseDecimal(t);
+        if (!(factor > 0) || !std::isfinite(factor))
+            return std::nullopt;
+        return factor;
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+QString ConversionFactorRefusal(const QString& text)
+{
+    if (ParseConversionFactor(text))
+        return QString();
+    return QStringLiteral("Коэффициент пересчета \"%1\" не подходит: нужно число больше нуля, например 1 или 1,2.")
+        .arg(text.trimmed());
 }
 
 bool SetPriceConversion(db::Connection& priceDb, const QString& name, const QString& text)
@@ -85,8 +97,8 @@ SaveOutcome SavePriceListSettings(db::Connection& priceDb, db::Connection& order
     tx.commit();
     outcome.saved = true;
     if (!factor)
-        outcome.message = QStringLiteral("Коэффициент пересчета \"%1\" не является числом; сохранено прежнее значение.")
-                              .arg(input.conversionText);
+        outcome.message =
+            ConversionFactorRefusal(input.conversionText) + QStringLiteral("\rСохранено прежнее значение.");
     return outcome;
 }
 

@@ -17,11 +17,15 @@ namespace velmora {
 QString PriceListInfoText(const QString& name, const GoodsSummary& goods, int sheetCount);
 
 // Edit_PriceConversion: an empty field means 1; a decimal with "," or ".";
-// none for a text that is no number.
+// none for a text that is no number, or a number the prices cannot be
+// multiplied by (0 or below: every price would become 0 or negative).
 std::optional<double> ParseConversionFactor(const QString& text);
 
+// Why the field's text is refused (empty when it is not).
+QString ConversionFactorRefusal(const QString& text);
+
 // Writes PriceConversion of a list; false (nothing written) for a text
-// that is no number.
+// that ParseConversionFactor refuses, or an empty one.
 bool SetPriceConversion(db::Connection& priceDb, const QString& name, const QString& text);
 // Writes Path of a list.
 void SetPriceListPath(db::Connection& priceDb, const QString& name, const QString& path);

@@ -45,6 +45,9 @@ namespace velmora {
 
 namespace {
 
+// A conversion factor as the user types it: a decimal comma.
+QString factorText(double factor) { return QString::number(factor, 'g', 15).replace(u'.', u','); }
+
 QToolButton* toolButton(const char* name, const QString& text)
 {
     auto* b = named(new QToolButton, name);
@@ -310,6 +313,9 @@ void PriceListSetupTab::connectUi()
         if (!currentName_.isEmpty() && SetPriceConversion(priceDb_, currentName_, text))
             changed();
     });
+    // Typing stores only a factor that can work ("0" on the way to "0,5" is
+    // not stored); leaving the field with one that cannot is refused there.
+    connect(Edit_PriceConversion, &QLineEdit::editingFinished, this, &PriceListSetupTab::refuseUnusableFactor);
     connect(SpeedButton_Path, &QToolButton::clicked, this, &PriceListSetupTab::SpeedButton_PathClick);
     connect(BitBtn2, &QPushButton::clicked, this, &PriceListSetupTab::BitBtn2Click);
     connect(Button3, &QPushButton::clicked, this, &PriceListSetupTab::Button3Click);
@@ -487,8 +493,7 @@ void PriceListSetupTab::ShowPriceListSettings(const QString& name)
     Edit_PriceList->setText(row->Postavshik);
     Edit_idPostav->setText(QString::number(row->Id));
     Edit_Path->setText(row->Path);
-    // As the user types it: a decimal comma.
-    Edit_PriceConversion->setText(QString::number(row->PriceConversion, 'g', 15).replace(u'.', u','));
+    Edit_PriceConversion->setText(factorText(row->PriceConversion));
     const qint64 today = db::dayNumber(QDate::currentDate());
     const QString loaded = DayNumberToDottedText(row->Dates);
     Label_Dates->setText(loaded.isEmpty() ? QStringLiteral("не загружался") : loaded);
@@ -572,6 +577,22 @@ void PriceListSetupTab::commitName()
     emit priceListRenamed(currentId_, oldName, wanted);
     changed();
     refreshInfoText();
+}
+
+void PriceListSetupTab::refuseUnusableFactor()
+{
+    if (filling_ || currentName_.isEmpty())
+        return;
+    const QString refusal = ConversionFactorRefusal(Edit_PriceConversion->text());
+    if (refusal.isEmpty())
+        return;
+    // The field shows the stored factor again, the one loads multiply by.
+    if (const std::optional<PriceListRow> row = FindPriceList(priceDb_, currentName_)) {
+        filling_ = true;
+        Edit_PriceConversion->setText(factorText(row->PriceConversion));
+        filling_ = false;
+    }
+    say(refusal);
 }
 
 namespace {

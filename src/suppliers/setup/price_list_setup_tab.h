@@ -143,6 +143,7 @@ private:
     void setSelectorSpec(QComboBox* combo, qint64 spec);
     void setCurrencyChoice(int valuta);
     void commitName();
+    void refuseUnusableFactor();
     void storeSelector(const ColumnSelector& s);
     void pickColumn(const ColumnSelector& s);
     void joinColumn(const ColumnSelector& s);
