@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QHash>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <utility>
 
 namespace velmora {
 
@@ -138,6 +140,23 @@ void wireSingleLoad(MainWiring& wiring)
     });
 }
 
+// A first start (no price list yet) begins where the setup begins: the
+// entry of a new price list ("Новый прайс-лист"), chosen, its name ready
+// to be typed over on the settings page (which the first showing brings
+// forward, there being no order yet). Only the administrator loads price
+// lists.
+void beginWithANewPriceList(MainWiring& wiring)
+{
+    if (!wiring.globals.IsLoadAdmin || !wiring.form.ADOConnection.isOpen() || !wiring.tree || !wiring.setupTab
+        || wiring.tree->topLevelItemCount() > 0)
+        return;
+    wiring.tree->AddPriceClick();
+    if (auto* name = wiring.setupTab->findChild<QLineEdit*>(QStringLiteral("Edit_PriceList"))) {
+        name->setFocus();
+        name->selectAll();
+    }
+}
+
 // The load queue is made at the end of start-up; its links to the tree
 // then.
 void connectTreeAndLoadQueue(MainWiring& wiring)
@@ -242,12 +261,14 @@ void wireSupplierTree(MainWiring& wiring)
     QObject::connect(tab, &PriceListSetupTab::priceListRenamed, &wiring, &MainWiring::searchGoodsAgain);
 
     auto& hooks = form.hooks();
-    hooks.BuildSupplierTree = [tree, &form] {
+    hooks.BuildSupplierTree = [tree, &form, &wiring, startUp = true]() mutable {
         // Rebuilding shows the first list's settings but leaves the page
         // that is in front (start-up has just chosen the order page).
         auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl_Sootv"));
         const int page = pages ? pages->currentIndex() : -1;
         tree->BuildSupplierTree();
+        if (std::exchange(startUp, false))
+            beginWithANewPriceList(wiring);
         if (pages)
             pages->setCurrentIndex(page);
     };

@@ -13,6 +13,8 @@
 #include "platform/spreadsheet/view/sheet_view.h"
 #include "storage/settings_store.h"
 #include "suppliers/search/goods_card.h"
+#include "suppliers/setup/price_list_setup_tab.h"
+#include "suppliers/tree/price_lists.h"
 
 #include <QApplication>
 #include <QDir>
@@ -225,6 +227,48 @@ TEST(FirstHour, TheSupplierChoiceStaysOpenUntilItIsClosed)
     control<QToolButton>(form, "SpeedButton_AllPostav")->click();
     EXPECT_FALSE(choice->isVisible());
     EXPECT_FALSE(editor->isVisible());
+    form.close();
+}
+
+// A fresh installation's first start shows where to begin: the entry of a
+// new price list on the settings page, its name ready to be typed over; a
+// name typed and a file chosen at once ("..." takes no focus, so the name
+// is not committed yet) set the list up under that name.
+TEST(FirstHour, TheFirstStartBeginsWithANewPriceListToName)
+{
+    WiredInstallation inst;
+    const QString file = inst.root.filePath("prices/Гамма.csv");
+    QDir().mkpath(QFileInfo(file).path());
+    {
+        QFile csv(file);
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write("G1;Гвоздь;2\r\n");
+    }
+    Program program(inst.options());
+    ASSERT_TRUE(program.start());
+    Form_main& form = *program.Form_main();
+    processEventsFor(100);
+    auto* tree = control<QTreeWidget>(form, "TreeView1");
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), kNewPriceListName);
+    EXPECT_EQ(currentPage(form), 7);
+    auto* name = control<QLineEdit>(form, "Edit_PriceList");
+    EXPECT_EQ(name->text(), kNewPriceListName);
+    EXPECT_EQ(name->selectedText(), kNewPriceListName);
+    EXPECT_TRUE(control<QWidget>(form, "Panel4")->isVisible());
+
+    name->setText(QStringLiteral("Гамма"));
+    auto* tab = form.findChild<PriceListSetupTab*>();
+    ASSERT_NE(tab, nullptr);
+    tab->setFileChooser([file](const QString&) { return file; });
+    inst.messages.clear();
+    control<QToolButton>(form, "SpeedButton_Path")->click();
+    EXPECT_EQ(inst.messages, QStringList{});
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Гамма");
+    const std::optional<PriceListRow> row = FindPriceList(form.ADOConnection, QStringLiteral("Гамма"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Path, file);
+    EXPECT_EQ(control<QListWidget>(form, "DBGrid_PostavPage")->count(), 1);
     form.close();
 }
 

@@ -59,6 +59,18 @@ protected:
     }
 };
 
+// The first start of a fresh installation: databases without a price list.
+TEST_F(Screens, TheFirstStart)
+{
+    WiredInstallation inst;
+    Program program(inst.options());
+    ASSERT_TRUE(program.start());
+    Form_main& form = *program.Form_main();
+    waitForMaximised(form);
+    saveScreen(QStringLiteral("first_start.png"));
+    form.close();
+}
+
 TEST_F(Screens, TheSupplierSideOverTwoPriceLists)
 {
     WiredInstallation inst;

@@ -4,9 +4,11 @@
 #include "platform/db/day_numbers.h"
 #include "platform/spreadsheet/view/sheet_view.h"
 #include "platform/spreadsheet/workbook.h"
+#include "storage/settings_store.h"
 #include "suppliers/loader/price_list_loader.h"
 #include "suppliers/setup/price_list_setup_tab.h"
 #include "suppliers/setup/sheet_settings.h"
+#include "suppliers/setup/workbook_sheets.h"
 #include "suppliers/tree/price_lists.h"
 
 #include <QAbstractItemModel>
@@ -374,9 +376,18 @@ TEST_F(SetupTabTest, SheetControlsStoreWhatTheUserChanges)
 // list it loaded, and a list never loaded shows no date of 1899.
 TEST_F(SetupTabTest, TheLabelsTellTheListShownNow)
 {
-    const QString never = QStringLiteral("Новый поставщик");
-    d.addList(2, never);
-    d.exec(d.priceDb, QStringLiteral("UPDATE AllPostavSetup SET Dates = 0 WHERE Id = 2"));
+    // Loaded: the loader left its file's stamp. A new entry has today's
+    // date but no stamp; a list of an older file, no date.
+    SettingsStore(d.orderDb).write(kName + QStringLiteral("_DataLoad"), QStringLiteral("TypeInteger"),
+                                   QStringLiteral("1530000000"));
+    const QString fresh = QStringLiteral("Новый поставщик");
+    const QString undated = QStringLiteral("Без даты");
+    d.addList(2, fresh);
+    d.addList(3, undated);
+    SettingsStore(d.orderDb).write(undated + QStringLiteral("_DataLoad"), QStringLiteral("TypeInteger"),
+                                   QStringLiteral("1530000000"));
+    d.exec(d.priceDb, QStringLiteral("UPDATE AllPostavSetup SET Dates = 0 WHERE Id = 3"));
+    tab->ShowSelectedPriceList(kName, 1);
     auto* count = child<QLabel>("Label_CountLoadTovar");
     auto* dates = child<QLabel>("Label_Dates");
     tab->showLoadProgress(1234);
@@ -384,10 +395,13 @@ TEST_F(SetupTabTest, TheLabelsTellTheListShownNow)
     EXPECT_EQ(count->text(), QStringLiteral("загружено 1234 товара"));
     EXPECT_EQ(dates->text(), db::dateFromDayNumber(46000).toString(QStringLiteral("dd.MM.yyyy")));
 
-    tab->ShowSelectedPriceList(never, 2);
-    EXPECT_EQ(count->text(), QString());
-    EXPECT_EQ(dates->text(), QStringLiteral("не загружался"));
+    for (const auto& [name, id] : {std::pair{fresh, 2}, std::pair{undated, 3}}) {
+        tab->ShowSelectedPriceList(name, id);
+        EXPECT_EQ(count->text(), QString()) << name.toStdString();
+        EXPECT_EQ(dates->text(), QStringLiteral("не загружался")) << name.toStdString();
+    }
     EXPECT_TRUE(child<QLabel>("StaticText_InfoPrice")->text().contains(QStringLiteral("Дата обновления:     \n")));
+    EXPECT_FALSE(SettingsStore(d.orderDb).contains(fresh + QStringLiteral("_DataLoad"))) << "looked at, not stored";
     tab->ShowSelectedPriceList(kName, 1);
     EXPECT_EQ(count->text(), QString());
 }
@@ -414,6 +428,33 @@ TEST_F(SetupTabTest, AConversionFactorOfZeroOrBelowIsRefusedAtTheField)
         EXPECT_EQ(FindPriceList(d.priceDb, kName)->PriceConversion, 0.5) << refused;
         messages.clear();
     }
+}
+
+// "..." checks what the name field holds when it is pressed: nothing (the
+// message of an empty name), a name with no list behind it (none chosen),
+// or a name typed over the list's (the list is renamed first).
+TEST_F(SetupTabTest, TheFileChoiceChecksWhatTheNameFieldHoldsNow)
+{
+    chosenFile = workbook;
+    QLineEdit* name = child<QLineEdit>("Edit_PriceList");
+    name->clear();
+    press("SpeedButton_Path");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.last(), EmptyPriceListNameText());
+    EXPECT_EQ(FindPriceList(d.priceDb, kName)->Path, "/p/x.xlsx");
+
+    name->setText(QStringLiteral("Новое имя"));
+    press("SpeedButton_Path");
+    EXPECT_EQ(messages.size(), 1) << messages.last().toStdString();
+    EXPECT_EQ(tab->currentName(), "Новое имя");
+    EXPECT_EQ(FindPriceList(d.priceDb, QStringLiteral("Новое имя"))->Path, workbook);
+
+    tab->ShowSelectedPriceList(QString(), 0);
+    name->setText(QStringLiteral("Ещё одно"));
+    press("SpeedButton_Path");
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.last(), NoPriceListChosenText());
+    EXPECT_FALSE(FindPriceList(d.priceDb, QStringLiteral("Ещё одно")));
 }
 
 TEST_F(SetupTabTest, SaveStoresSelectorTextsAndAnEmptyFactorAsOne)

@@ -19,6 +19,20 @@ QString PriceListInfoText(const QString& name, const GoodsSummary& goods, int sh
         .arg(goods.count);
 }
 
+bool PriceListEverLoaded(db::Connection& orderDb, const QString& name)
+{
+    // Looked at without reading it, which would store it.
+    SettingsStore settings(orderDb);
+    const QString stamp = name + QStringLiteral("_DataLoad");
+    return settings.contains(stamp) && settings.readInteger(stamp) != 0;
+}
+
+QString LastLoadText(qint64 dates, bool everLoaded)
+{
+    const QString day = everLoaded ? DayNumberToDottedText(dates) : QString();
+    return day.isEmpty() ? QStringLiteral("не загружался") : day;
+}
+
 std::optional<double> ParseConversionFactor(const QString& text)
 {
     const QString t = text.trimmed();

@@ -16,6 +16,14 @@ namespace velmora {
 // goods), number of sheet rows, number of goods.
 QString PriceListInfoText(const QString& name, const GoodsSummary& goods, int sheetCount);
 
+// Whether a list was ever loaded: the loader leaves the stamp of the file
+// it read ("<name>_DataLoad"); a new entry carries today's date without it.
+bool PriceListEverLoaded(db::Connection& orderDb, const QString& name);
+
+// Label_Dates: the day of the last load, "не загружался" for a list never
+// loaded or without a day.
+QString LastLoadText(qint64 dates, bool everLoaded);
+
 // Edit_PriceConversion: an empty field means 1; a decimal with "," or ".";
 // none for a text that is no number, or a number the prices cannot be
 // multiplied by (0 or below: every price would become 0 or negative).

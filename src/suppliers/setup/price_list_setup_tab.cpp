@@ -404,9 +404,11 @@ void PriceListSetupTab::Panel4Click() { showNamingPanel(false); }
 void PriceListSetupTab::TabSheet_PostavSetupShow()
 {
     // The tab opens on the contact card, unless the list shown still waits
-    // for its name.
-    if (currentId_ != 0 && currentName_ != kNewPriceListName)
-        showNamingPanel(false);
+    // for its name (the new entry, or a node without its row); the order
+    // page hid both.
+    const bool waitingForName =
+        currentId_ == 0 ? !Edit_PriceList->text().isEmpty() : currentName_ == kNewPriceListName;
+    showNamingPanel(waitingForName);
 }
 
 void PriceListSetupTab::setNameColor(bool known)
@@ -495,8 +497,7 @@ void PriceListSetupTab::ShowPriceListSettings(const QString& name)
     Edit_Path->setText(row->Path);
     Edit_PriceConversion->setText(factorText(row->PriceConversion));
     const qint64 today = db::dayNumber(QDate::currentDate());
-    const QString loaded = DayNumberToDottedText(row->Dates);
-    Label_Dates->setText(loaded.isEmpty() ? QStringLiteral("не загружался") : loaded);
+    Label_Dates->setText(LastLoadText(row->Dates, PriceListEverLoaded(orderDb_, row->Postavshik)));
     QPalette pal = Label_Dates->palette();
     pal.setColor(QPalette::WindowText, DatesLabelColor(row->Dates, today));
     Label_Dates->setPalette(pal);

@@ -164,9 +164,22 @@ void PriceListSetupTab::BitBtn2Click()
 
 void PriceListSetupTab::takeWorkbook(const QString& path, const QString& file, StaleRows stale)
 {
-    if (currentName_.isEmpty() || Edit_PriceList->text().trimmed().isEmpty()) {
+    // What the name field holds now decides: a name typed but not yet
+    // committed (the field keeps its focus while "..." is clicked) names
+    // the list first, so that its file goes to the list under that name.
+    const QString typed = Edit_PriceList->text().trimmed();
+    if (typed.isEmpty()) {
         say(EmptyPriceListNameText());
         return;
+    }
+    if (currentId_ == 0) {
+        say(NoPriceListChosenText());
+        return;
+    }
+    if (typed != currentName_) {
+        commitName();
+        if (currentName_ != typed)
+            return; // refused, with the reason
     }
     const WorkbookSheets sheets = ReadWorkbookSheets(file.isEmpty() ? path : file);
     if (!sheets.ok) {

@@ -11,8 +11,10 @@ QString MissingPriceFileText(const QString& path) { return QStringLiteral("пр�
 
 QString EmptyPriceListNameText()
 {
-    return QStringLiteral("Название прайс-листа пустое!\r\rВ начале выберите прайс-лист, \rа потом уже указывайте путь к файлу");
+    return QStringLiteral("Название прайс-листа пустое!\r\r") + NoPriceListChosenText();
 }
+
+QString NoPriceListChosenText() { return QStringLiteral("В начале выберите прайс-лист, \rа потом уже указывайте путь к файлу"); }
 
 QString MissingSheetText(const QString& sheet, const QString& path)
 {

@@ -21,6 +21,8 @@ WorkbookSheets ReadWorkbookSheets(const QString& path);
 // The texts of the file choice and the sheet view.
 QString MissingPriceFileText(const QString& path);
 QString EmptyPriceListNameText();
+// A name in the field, but no list behind it (none chosen in the tree).
+QString NoPriceListChosenText();
 QString MissingSheetText(const QString& sheet, const QString& path);
 QString SheetRenameQuestion();
 QString DeleteSheetQuestion(const QString& sheet);
