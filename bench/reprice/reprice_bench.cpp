@@ -1,7 +1,10 @@
-// Re-prices a generated price database of many offers, half of them in
-// foreign currencies, and prints how long it took.
+// Re-prices generated price databases of several sizes, half of each in
+// foreign currencies, and prints the time per offer of each size beside a
+// plain baseline: one read of the same offers joined to their quoted
+// prices. The goal is a time per offer flat within 20 % from the smallest
+// size to the largest (the re-pricing grows in a straight line).
 //
-//   reprice [offers]     (default 1000000)
+//   reprice [offers...]     (default 100000 1000000 5000000)
 #include "platform/db/connection.h"
 #include "storage/goods_search_index.h"
 #include "storage/schema.h"
@@ -11,8 +14,11 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 using namespace velmora;
 
@@ -57,20 +63,27 @@ void generate(db::Connection& priceDb, int offers, const CurrencyTable& table, c
     transaction.commit();
     catchUpSupplierGoodsIndex(priceDb);
     completeOfferIndexes(priceDb);
+    priceDb.checkpoint();
 }
 
-} // namespace
+double seconds(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e9; }
 
-int main(int argc, char** argv)
+struct SizeFigures {
+    int offers = 0;
+    double reprice = 0;  // seconds
+    double baseline = 0; // seconds
+    double again = 0;    // seconds, with the same rates
+    qint64 rewritten = 0;
+
+    double microsPerOffer(double s) const { return s * 1e6 / offers; }
+};
+
+SizeFigures measure(int offers)
 {
-    QCoreApplication app(argc, argv);
-    const int offers = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
-
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("PRICE.vdb"));
     createPriceDatabase(path);
     db::Connection priceDb(path);
-    priceDb.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
 
     const PriceRounding rounding = PriceRounding::fromDegreeText(QStringLiteral("2"));
     CurrencyTable before;
@@ -78,29 +91,60 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     generate(priceDb, offers, before, rounding);
-    std::printf("generated %d offers in %.2f s\n", offers, clock.elapsed() / 1000.0);
+    std::printf("%9d offers generated in %.2f s\n", offers, seconds(clock));
+    std::fflush(stdout);
+
+    SizeFigures figures;
+    figures.offers = offers;
+
+    // The plain baseline: the engine reading the same offers once.
+    clock.restart();
+    const double sum = priceDb
+                           .scalar(QStringLiteral("SELECT total(p.PriceOut + v.Price) FROM AllTovarValuta AS v"
+                                                  " JOIN AllTovarPostav AS p ON p.Number = v.ID_Tovar"))
+                           .toDouble();
+    figures.baseline = seconds(clock);
 
     CurrencyTable after = before;
     after.rates = {91.5678, 99.1234, 1, 28.9876, 2.4012};
     clock.restart();
-    const RepriceResult moved = RepriceForeignGoods(priceDb, after, rounding);
-    const double movedSeconds = clock.elapsed() / 1000.0;
-    std::printf("re-priced %lld offers, %lld rewritten, in %.2f s\n", (long long)moved.offersExamined,
-                (long long)moved.offersChanged, movedSeconds);
+    figures.rewritten = RepriceForeignGoods(priceDb, after, rounding).offersChanged;
+    figures.reprice = seconds(clock);
 
-    // The pricing rule alone, as the loader calls it once per offer.
     clock.restart();
-    double checksum = 0;
-    for (int n = 0; n < offers; ++n) {
-        const QuotedOffer quoted{1 + n % 5000 * 0.37, n % 7 * 1.5, 1.05, double(n % 50 - 10)};
-        checksum += ComputeStoredPrices(quoted, after.factor(n % kCurrencyCount), rounding).priceOut;
+    RepriceForeignGoods(priceDb, after, rounding);
+    figures.again = seconds(clock);
+    if (sum <= 0)
+        std::printf("(empty baseline)\n");
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::max(1, std::atoi(argv[i])));
+    if (sizes.empty())
+        sizes = {100000, 1000000, 5000000};
+
+    std::vector<SizeFigures> all;
+    for (int offers : sizes)
+        all.push_back(measure(offers));
+
+    std::printf("\n%9s %10s %12s %14s %16s %12s %10s\n", "offers", "rewritten", "reprice s", "us per offer",
+                "baseline us/off", "same rates s", "vs base");
+    double fastest = 0, slowest = 0;
+    for (const SizeFigures& f : all) {
+        const double perOffer = f.microsPerOffer(f.reprice);
+        fastest = fastest == 0 ? perOffer : std::min(fastest, perOffer);
+        slowest = std::max(slowest, perOffer);
+        std::printf("%9d %10lld %12.2f %14.3f %16.3f %12.2f %9.1fx\n", f.offers, (long long)f.rewritten, f.reprice,
+                    perOffer, f.microsPerOffer(f.baseline), f.again, f.reprice / f.baseline);
     }
-    std::printf("pricing rule alone: %d offers in %.3f s (checksum %.2f)\n", offers, clock.elapsed() / 1000.0,
-                checksum);
-
-    clock.restart();
-    const RepriceResult same = RepriceForeignGoods(priceDb, after, rounding);
-    std::printf("again with the same rates: %lld rewritten, in %.2f s\n", (long long)same.offersChanged,
-                clock.elapsed() / 1000.0);
+    const double spread = fastest > 0 ? (slowest / fastest - 1) * 100 : 0;
+    std::printf("time per offer: %.3f to %.3f us, spread %.0f %% (goal: at most 20 %%)\n", fastest, slowest, spread);
     return 0;
 }

@@ -27,6 +27,10 @@ void wireCurrency(MainWiring& wiring)
     });
 
     QObject::connect(panel, &CurrencyPanel::statusMessage, &wiring, &MainWiring::showStatus);
+    // A message, not only the status bar: every price stays as it was until
+    // the re-pricing is tried again.
+    QObject::connect(panel, &CurrencyPanel::repricingFailed, &wiring,
+                     [&form](const QString& message) { runHook(warningSink(form.dialogs()), message); });
     QObject::connect(panel, &CurrencyPanel::goodsRepriced, &wiring, &MainWiring::searchGoodsAgain);
     QObject::connect(panel, &CurrencyPanel::priceListSettingsChanged, &wiring,
                      &MainWiring::markPriceListSettingsChanged);

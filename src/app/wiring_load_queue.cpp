@@ -76,8 +76,11 @@ void createLoadQueuePanel(MainWiring& wiring)
             wiring.currency->RepriceForeignGoods();
     });
     QObject::connect(panel, &loader::LoadQueuePanel::loadRunFinished, &wiring, [&wiring, runRates] {
+        // Also a re-pricing that failed earlier is tried again now.
         if (wiring.currency && wiring.currency->currencyTable() != *runRates)
             wiring.currency->RepriceForeignGoods();
+        else if (wiring.currency)
+            wiring.currency->RepriceIfDue();
         wiring.searchGoodsAgain();
     });
     QObject::connect(panel, &loader::LoadQueuePanel::loadAdminChanged, &wiring, [&wiring] {

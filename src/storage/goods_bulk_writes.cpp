@@ -114,4 +114,20 @@ qint64 rewriteSupplierGoods(db::Connection& priceDb, const std::function<qint64(
     return changed == 0 ? 0 : write();
 }
 
+OfferPricesBulkUpdate::OfferPricesBulkUpdate(db::Connection& priceDb, qint64 changedOffers) : db_(priceDb)
+{
+    if (changedOffers == 0 || changedOffers * 5 < offerCount(db_) || !priceOrderPresent(db_))
+        return;
+    dropPriceOrder(db_);
+    indexOff_ = true;
+}
+
+void OfferPricesBulkUpdate::finish()
+{
+    if (!indexOff_)
+        return;
+    indexOff_ = false;
+    createPriceOrder(db_);
+}
+
 } // namespace velmora

@@ -102,4 +102,25 @@ private:
 // Returns the offers changed.
 qint64 rewriteSupplierGoods(db::Connection& priceDb, const std::function<qint64()>& write);
 
+// For a writer that changes the prices of many offers in place (the
+// re-pricing): kept up row by row, the index of the price order takes a
+// search down for each changed offer, in no order, at a cost per offer that
+// grows with the table. When the changes reach a fifth of the offers, this
+// scope, opened within the writer's transaction, takes that index off, and
+// finish(), before the commit, builds it again in one sort. Left
+// unfinished, the caller's rollback undoes it.
+class OfferPricesBulkUpdate {
+public:
+    OfferPricesBulkUpdate(db::Connection& priceDb, qint64 changedOffers);
+    OfferPricesBulkUpdate(const OfferPricesBulkUpdate&) = delete;
+    OfferPricesBulkUpdate& operator=(const OfferPricesBulkUpdate&) = delete;
+
+    // Builds the price order again; throws db::DbError.
+    void finish();
+
+private:
+    db::Connection& db_;
+    bool indexOff_ = false;
+};
+
 } // namespace velmora

@@ -108,6 +108,22 @@ bool plainIndexesPresent(const db::Connection& db)
         == (hasValuta ? 2 : 1);
 }
 
+bool priceOrderPresent(const db::Connection& db)
+{
+    return indexPresent(db, kPriceOrderIndex);
+}
+
+void dropPriceOrder(db::Connection& db)
+{
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + kPriceOrderIndex);
+}
+
+void createPriceOrder(db::Connection& db)
+{
+    const SortOnWorkerThreads sorting(db);
+    createPlainIndexes(db);
+}
+
 void createPlainIndexes(db::Connection& db)
 {
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS AllTovarPostav_PriceOut ON AllTovarPostav (PriceOut)"));
@@ -124,7 +140,7 @@ void dropOfferIndexes(db::Connection& db)
                       [&](const QString& name, const QString&) {
                           db.exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(name));
                       });
-    db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + kPriceOrderIndex);
+    dropPriceOrder(db);
 }
 
 // Whether the indexes a bulk load builds only once its list is searchable

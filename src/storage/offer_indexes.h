@@ -29,4 +29,10 @@ enum class ArticleOrder { WithTheRest, OnceSearchable };
 // The indexes a bulk change put off, each in one sort.
 void createOfferIndexes(db::Connection& db, ArticleOrder articleOrder);
 
+// The price order alone (the index on PriceOut): whether it is there,
+// dropping it, and building it in one sort.
+bool priceOrderPresent(const db::Connection& db);
+void dropPriceOrder(db::Connection& db);
+void createPriceOrder(db::Connection& db);
+
 } // namespace velmora::goods_index

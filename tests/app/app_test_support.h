@@ -4,6 +4,7 @@
 #include "platform/files/cp1251.h"
 #include "storage/schema.h"
 #include "storage/settings_store.h"
+#include "../common/wait_for.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -20,19 +21,6 @@
 #include <memory>
 
 namespace velmora::testing {
-
-// Processes events until the condition holds or the time is up.
-inline bool waitFor(const std::function<bool()>& condition, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Processes events for a while: timers and queued signals run.
 inline void processEventsFor(int ms)

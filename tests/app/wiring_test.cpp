@@ -16,6 +16,8 @@
 #include "platform/spreadsheet/workbook.h"
 #include "suppliers/currency/rate_settings.h"
 #include "storage/settings_store.h"
+#include "../currency/currency_test_support.h"
+#include "../currency/local_http_server.h"
 #include "suppliers/search/goods_card.h"
 
 #include <QAction>
@@ -226,13 +228,60 @@ TEST(WiredCurrency, ATypedRateRepricesTheGoods)
     // The re-pricing timer fires 1500 ms after the change.
     ASSERT_TRUE(waitFor([&] { return storedPrice(priceDb, "Болт") == 1000; }, 5000))
         << storedPrice(priceDb, "Болт");
-    EXPECT_TRUE(mainStatusText(form, 1).startsWith("Цены пересчитаны")) << mainStatusText(form, 1).toStdString();
+    // The re-pricing's thread tells the window once it has committed.
+    EXPECT_TRUE(waitFor([&] { return mainStatusText(form, 1).startsWith("Цены пересчитаны"); }, 5000))
+        << mainStatusText(form, 1).toStdString();
     // The same find text is searched again: the grid shows the new price.
     EXPECT_EQ(gridRows(form), QStringList{"Болт|1000"});
     // The whole title, shown or as the tool tip of its short form.
     EXPECT_EQ(
         form.findChild<QTableView*>("DBGrid_Tovar")->model()->headerData(3, Qt::Horizontal, Qt::ToolTipRole).toString(),
         "Цена (RUB)");
+    form.close();
+}
+
+// The rate feed does not answer at start: the window comes up at once with
+// the stored rates, the feed is asked once (not at both start-up steps), and
+// its rates, with the prices at them, follow when it answers.
+TEST(WiredCurrency, StartUpNeverWaitsForTheRateFeed)
+{
+    LocalHttpServer feed;
+    feed.setRoute("/scripts/XML_daily.asp", {200, {}, LocalHttpServer::Mode::Hang});
+    WiredInstallation inst;
+    {
+        db::Connection priceDb = inst.priceDefaults();
+        rate_settings::setSourceSetting(priceDb, 1); // Russia, downloading on
+        rate_settings::storeRate(priceDb, CurrencyUSD, 90);
+        addPriceList(priceDb, 1, "Альфа", "-");
+        addUsdOffer(priceDb, "Альфа", "Болт", 10);
+    }
+    const QByteArray closedPort = qgetenv("VELMORA_RATES_BASE_URL");
+    qputenv("VELMORA_RATES_BASE_URL", feed.baseUrl().toUtf8());
+    QElapsedTimer clock;
+    clock.start();
+    Program program(inst.options());
+    const bool started = program.start();
+    const qint64 startMs = clock.elapsed();
+    qputenv("VELMORA_RATES_BASE_URL", closedPort);
+    ASSERT_TRUE(started);
+    Form_main& form = *program.Form_main();
+    // The feed waits 15 s before it gives up: the window did not wait for it.
+    EXPECT_LT(startMs, 5000);
+    EXPECT_TRUE(form.isVisible());
+    auto* dollar = form.findChild<QLineEdit*>("Edit_Dollar");
+    ASSERT_NE(dollar, nullptr);
+    const auto shownDollar = [dollar] { return dollar->text().replace(u',', u'.').toDouble(); };
+    EXPECT_DOUBLE_EQ(shownDollar(), 90);
+    ASSERT_TRUE(waitFor([&] { return feed.requests().size() == 1; }, 5000));
+    processEventsFor(200);
+    EXPECT_DOUBLE_EQ(shownDollar(), 90);
+
+    ASSERT_EQ(feed.answerHeld({200, currencyFixture("cbr_daily.xml")}), 1);
+    ASSERT_TRUE(waitFor([&] { return shownDollar() == 73.4567; }, 5000)) << dollar->text().toStdString();
+    // Re-priced 1500 ms later, on the re-pricing's own thread.
+    const QString priceDb = inst.data + "PRICE.vdb";
+    ASSERT_TRUE(waitFor([&] { return storedPrice(priceDb, "Болт") == 734.57; }, 10000)) << storedPrice(priceDb, "Болт");
+    EXPECT_EQ(feed.requests().size(), 1);
     form.close();
 }
 

@@ -4,23 +4,28 @@
 #include "suppliers/currency/currency_panel.h"
 #include "suppliers/currency/rate_feed.h"
 #include "suppliers/currency/rate_settings.h"
+#include "suppliers/currency/reprice.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 using namespace velmora;
 using velmora::testing::currencyFixture;
 using velmora::testing::PriceDatabase;
+using velmora::testing::waitFor;
 
 namespace {
 
@@ -52,6 +57,17 @@ protected:
         T* found = panel->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
+    }
+
+    // A refresh, with its download and any re-pricing it starts done.
+    void refresh()
+    {
+        panel->RefreshCurrencyRates();
+        settle();
+    }
+    void settle()
+    {
+        EXPECT_TRUE(waitFor([this] { return !panel->downloadRunning() && !panel->repricingRunning(); }));
     }
 
     QTimer* timer() { return child<QTimer>("Timer_ValutaKursUpdate"); }
@@ -136,7 +152,7 @@ TEST_F(PanelTest, RefreshShowsTheRatesAndRelabelsTheLowerRows)
     for (const Case& c : cases) {
         rate_settings::setSourceSetting(prices.db, c.site);
         feedFile = QString::fromLatin1(c.feed);
-        panel->RefreshCurrencyRates();
+        refresh();
         EXPECT_FALSE(panel->ratesRefreshRunning());
         EXPECT_EQ(child<QLabel>("Label_BYR")->text(), QString::fromLatin1(c.byrLabel)) << c.feed;
         EXPECT_EQ(child<QLineEdit>("Edit_BYR")->text(), QString::fromLatin1(c.byrText)) << c.feed;
@@ -157,14 +173,14 @@ TEST_F(PanelTest, RatesTypedWithNoSourceStayAfterRefreshAndRestart)
 {
     panel->setAdministrator(true);
     rate_settings::setSourceSetting(prices.db, 0);
-    panel->RefreshCurrencyRates();
+    refresh();
     EXPECT_EQ(child<QLineEdit>("Edit_Dollar")->text(), QStringLiteral("1"));
     for (const char* name : {"Edit_Dollar", "Edit_Evro"}) {
         QLineEdit* edit = child<QLineEdit>(name);
         edit->clear();
         QTest::keyClicks(edit, QString::fromLatin1(name) == u"Edit_Dollar" ? QStringLiteral("92,5") : QStringLiteral("101"));
     }
-    panel->RefreshCurrencyRates();
+    refresh();
     EXPECT_DOUBLE_EQ(panel->currencyTable().rate(CurrencyUSD), 92.5);
     EXPECT_DOUBLE_EQ(panel->currencyTable().rate(CurrencyEUR), 101);
     EXPECT_EQ(child<QLineEdit>("Edit_Dollar")->text(), QStringLiteral("92,5"));
@@ -187,9 +203,10 @@ TEST_F(PanelTest, FailedDownloadIsReportedAndKeepsTheRates)
     rate_settings::storeRate(prices.db, CurrencyUSD, 90);
     failDownloads = true;
     QSignalSpy status(panel.get(), &CurrencyPanel::statusMessage);
-    panel->RefreshCurrencyRates();
-    ASSERT_EQ(status.size(), 1);
-    EXPECT_TRUE(status[0][0].toString().contains(QStringLiteral("не загружены")));
+    refresh();
+    ASSERT_EQ(status.size(), 2);
+    EXPECT_EQ(status[0][0].toString(), QStringLiteral("Загрузка курсов валют (ЦБ России)…"));
+    EXPECT_TRUE(status[1][0].toString().contains(QStringLiteral("не загружены")));
     EXPECT_EQ(child<QLineEdit>("Edit_Dollar")->text(), QStringLiteral("90"));
     EXPECT_FALSE(timer()->isActive());
     // The rate fields show that their rates were not downloaded (a 1 there
@@ -200,7 +217,7 @@ TEST_F(PanelTest, FailedDownloadIsReportedAndKeepsTheRates)
         EXPECT_TRUE(child<QLineEdit>(name)->toolTip().startsWith(QStringLiteral("Курс не загружен"))) << name;
     }
     failDownloads = false;
-    panel->RefreshCurrencyRates();
+    refresh();
     EXPECT_FALSE(panel->ratesUnconfirmed());
     EXPECT_TRUE(child<QLineEdit>("Edit_Dollar")->styleSheet().isEmpty());
 }
@@ -210,7 +227,7 @@ TEST_F(PanelTest, TypedRateReachesTheTableOfTheShownCurrency)
     panel->setAdministrator(true);
     rate_settings::setSourceSetting(prices.db, 2); // Ukraine: the UAH row shows RUB
     feedFile = QStringLiteral("bankua_currrate.xml");
-    panel->RefreshCurrencyRates();
+    refresh();
     timer()->stop();
 
     QLineEdit* edit = child<QLineEdit>("Edit_Grivna");
@@ -225,7 +242,7 @@ TEST_F(PanelTest, TypedRateReachesTheTableOfTheShownCurrency)
 
 TEST_F(PanelTest, KeyRuleOfTheRateEdits)
 {
-    panel->RefreshCurrencyRates();
+    refresh();
     QSignalSpy edited(panel.get(), &CurrencyPanel::priceListSettingsChanged);
     QLineEdit* edit = child<QLineEdit>("Edit_Dollar");
     edit->clear();
@@ -240,7 +257,7 @@ TEST_F(PanelTest, DisplayCurrencyChangeRepricesWithTheNewTable)
 {
     panel->setAdministrator(true);
     rate_settings::setSourceSetting(prices.db, 1);
-    panel->RefreshCurrencyRates(); // USD 73.4567, EUR 80.1234 against RUB
+    refresh(); // USD 73.4567, EUR 80.1234 against RUB
     addUsdOffer(10);
 
     QSignalSpy repriced(panel.get(), &CurrencyPanel::goodsRepriced);
@@ -251,7 +268,9 @@ TEST_F(PanelTest, DisplayCurrencyChangeRepricesWithTheNewTable)
     EXPECT_EQ(panel->currencyTable().displayIndex, CurrencyEUR);
     EXPECT_TRUE(timer()->isActive());
 
+    settle();
     fireTimer();
+    settle();
     EXPECT_FALSE(timer()->isActive());
     EXPECT_EQ(repriced.size(), 1);
     EXPECT_DOUBLE_EQ(storedOfferPrice(), RoundValueForTest(10 * 73.4567 / 80.1234));
@@ -260,14 +279,127 @@ TEST_F(PanelTest, DisplayCurrencyChangeRepricesWithTheNewTable)
 TEST_F(PanelTest, OnlyTheAdministratorReprices)
 {
     rate_settings::setSourceSetting(prices.db, 1);
-    panel->RefreshCurrencyRates();
+    refresh();
     addUsdOffer(10);
     EXPECT_FALSE(child<QComboBox>("ComboBox_ValutaSite")->isEnabled());
     panel->RepriceForeignGoods();
+    settle();
     EXPECT_DOUBLE_EQ(storedOfferPrice(), 1.0);
     panel->setAdministrator(true);
     panel->RepriceForeignGoods();
+    settle();
     EXPECT_DOUBLE_EQ(storedOfferPrice(), 734.57);
+}
+
+// A refresh shows the stored rates without waiting for the feed. When the
+// source changes while the old one's feed is still on its way, only the new
+// source's rates count, and with no source the stored (typed) ones stay.
+TEST_F(PanelTest, ASourceChangedDuringADownloadTakesOnlyTheNewSettings)
+{
+    const struct {
+        int newSite;
+        double usd;
+        const char* uahLabel;
+    } cases[] = {
+        {2, 37.9512, "RUB"}, // the Ukrainian service
+        {0, 55, "UAH"},      // no source: the rate typed before
+    };
+    for (const auto& c : cases) {
+        std::atomic<bool> asked{false};
+        std::atomic<bool> release{false};
+        panel->setFeedFetcher([&asked, &release](const QString& url) {
+            const bool russian = url.contains(QStringLiteral("XML_daily"));
+            asked = asked || russian;
+            while (russian && !release)
+                QThread::msleep(5);
+            http::HttpResult result;
+            result.body = currencyFixture(russian ? QStringLiteral("cbr_daily.xml") : QStringLiteral("bankua_currrate.xml"));
+            return result;
+        });
+        rate_settings::setSourceSetting(prices.db, 1);
+        rate_settings::storeRate(prices.db, CurrencyUSD, 55);
+        QElapsedTimer clock;
+        clock.start();
+        panel->RefreshCurrencyRates();
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_TRUE(panel->downloadRunning());
+        EXPECT_DOUBLE_EQ(panel->currencyTable().rate(CurrencyUSD), 55);
+        ASSERT_TRUE(waitFor([&asked] { return bool(asked); })); // the old source's feed is on its way
+
+        rate_settings::setSourceSetting(prices.db, c.newSite);
+        panel->RefreshCurrencyRates(); // as the source combo does
+        release = true;
+        settle();
+        EXPECT_NEAR(panel->currencyTable().rate(CurrencyUSD), c.usd, 1e-9) << c.newSite;
+        EXPECT_NEAR(rate_settings::storedRate(prices.db, CurrencyUSD), c.usd, 1e-9) << c.newSite;
+        EXPECT_EQ(child<QLabel>("Label_UAH")->text(), QString::fromLatin1(c.uahLabel)) << c.newSite;
+    }
+}
+
+// The disk fills while new rates are taken: the rates are stored but the
+// offers cannot be re-priced. The user is told in a message; every price
+// stays as it was, and the next start, with room again, re-prices to what
+// a normal run gives.
+TEST_F(PanelTest, ARepricingThatFailedOnAFullDiskIsDoneAtTheNextStart)
+{
+    panel->setAdministrator(true);
+    rate_settings::setSourceSetting(prices.db, 1);
+    rate_settings::storeRate(prices.db, CurrencyUSD, 70);
+    // Offers quoted in whole dollars at 70: stored as whole numbers, they
+    // grow when priced at 73.4567 and need pages the full disk lacks.
+    {
+        db::Transaction transaction(prices.db);
+        db::Statement offer = prices.db.prepare(QStringLiteral(
+            "INSERT INTO AllTovarPostav (Number, Postavshik, Tovar, Price, Pricemax, PriceOut) VALUES (?1, 'Alfa',"
+            " 'Товар', ?2, ?2, ?2)"));
+        db::Statement currency =
+            prices.db.prepare(QStringLiteral("INSERT INTO AllTovarValuta VALUES (?1, ?2, ?2, 'USD', 1, 0, 45000)"));
+        for (int n = 1; n <= 3000; ++n) {
+            offer.bindInt(1, n).bindDouble(2, 70.0 * (n % 50 + 1)).execute();
+            offer.reset();
+            currency.bindInt(1, n).bindDouble(2, n % 50 + 1).execute();
+            currency.reset();
+        }
+        transaction.commit();
+    }
+    rate_settings::setPricedAtRates(prices.db, [] {
+        CurrencyTable table;
+        table.rates[CurrencyUSD] = 70;
+        return table;
+    }());
+    prices.db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const qint64 pages = prices.db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+    panel->setRepricingConnectionSetup([pages](db::Connection& priceDb) {
+        priceDb.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    });
+    QSignalSpy failed(panel.get(), &CurrencyPanel::repricingFailed);
+
+    refresh(); // the feed's USD 73.4567 is stored and arms the re-pricing
+    EXPECT_DOUBLE_EQ(rate_settings::storedRate(prices.db, CurrencyUSD), 73.4567);
+    fireTimer();
+    settle();
+    ASSERT_EQ(failed.size(), 1);
+    const QString message = failed[0][0].toString();
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("Цены товаров не пересчитаны по курсам валют.\rНедостаточно места на диске.\r")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("при следующем запуске программы")));
+    EXPECT_DOUBLE_EQ(storedOfferPrice(), 70.0 * 2); // offer 1 is quoted at 2 dollars
+    EXPECT_TRUE(RepricingDue(prices.db, panel->currencyTable()));
+
+    // The next start, with room, and the feed not answering this time.
+    panel.reset();
+    failDownloads = true;
+    panel = std::make_unique<CurrencyPanel>(prices.db, RateFeedOptions{});
+    panel->setFeedFetcher([](const QString&) {
+        http::HttpResult result;
+        result.error = QStringLiteral("no network");
+        return result;
+    });
+    panel->setAdministrator(true);
+    refresh();
+    EXPECT_DOUBLE_EQ(storedOfferPrice(), 146.91); // 2 x 73.4567 rounded half up
+    EXPECT_FALSE(RepricingDue(prices.db, panel->currencyTable()));
 }
 
 TEST(CurrencyPanelFeeds, EnvironmentPointsEveryFeedElsewhere)
@@ -280,6 +412,7 @@ TEST(CurrencyPanelFeeds, EnvironmentPointsEveryFeedElsewhere)
     CurrencyPanel panel(prices.db);
     qunsetenv("VELMORA_RATES_BASE_URL");
     panel.RefreshCurrencyRates();
+    EXPECT_TRUE(waitFor([&panel] { return !panel.downloadRunning(); }));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(server.requests()[0].startsWith(QStringLiteral("/Services/XmlExRates.aspx?ondate=")));
     EXPECT_DOUBLE_EQ(panel.currencyTable().rate(CurrencyUSD), 3.2551);

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "storage/schema.h"
+#include "../common/wait_for.h"
 
 #include <QByteArray>
 #include <QFile>

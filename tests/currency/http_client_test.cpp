@@ -4,10 +4,13 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace velmora;
 using velmora::testing::LocalHttpServer;
@@ -20,6 +23,17 @@ http::HttpOptions quickOptions()
     options.connectTimeout = std::chrono::milliseconds(500);
     options.totalTimeout = std::chrono::milliseconds(1000);
     return options;
+}
+
+// A Russian sentence with the server's host in brackets: no word of the
+// library's English.
+void expectRussianWithHost(const QString& error, const QString& url, const char* what)
+{
+    EXPECT_TRUE(error.contains(QRegularExpression(QStringLiteral("^[А-Яа-яЁё][^(]* \\(.+\\)$"))))
+        << what << ": " << error.toStdString();
+    QString words = error;
+    words.remove(QUrl(url).host().isEmpty() ? url : QUrl(url).host());
+    EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << what << ": " << error.toStdString();
 }
 
 TEST(HttpGetText, BodyArrivesByteForByte)
@@ -75,12 +89,33 @@ TEST(HttpGetText, FailuresGiveNoBodyAndAnError)
         const http::HttpResult result = http::HttpGetText(c.url, quickOptions());
         EXPECT_FALSE(result.ok()) << c.what;
         EXPECT_FALSE(result.error.isEmpty()) << c.what;
-        // A Russian sentence first, the library's detail in brackets.
-        EXPECT_TRUE(result.error.contains(QRegularExpression(QStringLiteral("^[А-Яа-яЁё][^(]* \\(.+\\)$"))))
-            << c.what << ": " << result.error.toStdString();
+        expectRussianWithHost(result.error, c.url, c.what);
         EXPECT_TRUE(result.body.isEmpty()) << c.what;
         EXPECT_LT(clock.elapsed(), 3000) << c.what;
     }
+}
+
+// A worker asked to stop (the program closing) does not wait out a silent
+// server's timeout.
+TEST(HttpGetText, AStopEndsAWaitForASilentServer)
+{
+    LocalHttpServer server;
+    server.setRoute(QStringLiteral("/silent"), {200, {}, LocalHttpServer::Mode::Hang});
+    std::atomic<bool> stop{false};
+    http::HttpOptions options;
+    options.totalTimeout = std::chrono::milliseconds(20000);
+    options.stop = &stop;
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const http::HttpResult result = http::HttpGetText(server.baseUrl() + QStringLiteral("/silent"), options);
+    stopper.join();
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral("Загрузка прервана"))) << result.error.toStdString();
 }
 
 TEST(HttpGetText, OversizedBodyIsRefused)
@@ -92,6 +127,7 @@ TEST(HttpGetText, OversizedBodyIsRefused)
     const http::HttpResult result = http::HttpGetText(server.baseUrl() + QStringLiteral("/big"), options);
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.body.isEmpty());
+    expectRussianWithHost(result.error, server.baseUrl(), "oversized");
 }
 
 } // namespace

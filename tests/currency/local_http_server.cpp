@@ -128,13 +128,32 @@ void LocalHttpServer::serve(int client)
             }
     }
 
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) + "\r\n";
-    switch (route.mode) {
-    case Mode::Hang: {
+    if (route.mode == Mode::Hang) {
         std::lock_guard lock(mutex_);
         held_.push_back(client);
         return;
     }
+    respond(client, route);
+}
+
+int LocalHttpServer::answerHeld(const Route& route)
+{
+    std::vector<int> held;
+    {
+        std::lock_guard lock(mutex_);
+        held.swap(held_);
+    }
+    for (int client : held)
+        respond(client, route);
+    return int(held.size());
+}
+
+void LocalHttpServer::respond(int client, const Route& route)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reason(route.status) + "\r\n";
+    switch (route.mode) {
+    case Mode::Hang:
+        break;
     case Mode::Redirect:
         head = "HTTP/1.1 302 Found\r\nLocation: " + route.location + "\r\nContent-Length: 0\r\n";
         sendAll(client, head + "Connection: close\r\n\r\n");

@@ -43,10 +43,14 @@ public:
     QString baseUrl() const;
     // Request targets (path and query) in arrival order.
     QStringList requests() const;
+    // Answers every request held by a Hang route so far with `route` (a
+    // server that was silent and now answers); returns how many.
+    int answerHeld(const Route& route);
 
 private:
     void run();
     void serve(int client);
+    static void respond(int client, const Route& route);
 
     int listener_ = -1;
     int wakeRead_ = -1;

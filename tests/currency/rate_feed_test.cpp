@@ -88,27 +88,46 @@ TEST(RateFeed, BrokenBodiesGiveNoRecords)
     }
 }
 
-TEST(RateFeed, BadRecordsAreSkippedAlone)
+// Each bad record is refused alone, saying why with the feed's own texts;
+// the good one beside them is taken.
+TEST(RateFeed, BadRecordsAreRefusedAlone)
 {
-    const QByteArray body =
-        "<ValCurs>"
-        "<Valute><CharCode>USD</CharCode><Nominal>0</Nominal><Name>a</Name><Value>73,1</Value></Valute>"
-        "<Valute><CharCode>EUR</CharCode><Nominal>1</Nominal><Name>b</Name><Value></Value></Valute>"
-        "<Valute><CharCode>UAH</CharCode><Name>c</Name><Value>2,5</Value></Valute>"
-        "<Valute><CharCode>BYN</CharCode><Nominal>1</Nominal><Name>d</Name><Value>28,5</Value></Valute>"
-        "<Valute><CharCode>KZT</CharCode><Nominal>1e-300</Nominal><Name>e</Name><Value>1e300</Value></Valute>"
-        "<Valute><CharCode>CNY</CharCode><Nominal>1e300</Nominal><Name>f</Name><Value>1e-300</Value></Valute>"
-        "</ValCurs>";
+    const struct {
+        const char* code;
+        const char* nominal; // nullptr: no Nominal element
+        const char* value;
+        const char* refusal; // nullptr: taken
+    } cases[] = {
+        {"USD", "0", "73,1", "номинал «0» не больше нуля"},
+        {"EUR", "1", "", "курс «» не число"},
+        {"UAH", nullptr, "2,5", nullptr},
+        {"BYN", "1", "28,5", nullptr},
+        {"GBP", "1", "1e308", "курс «1e308» больше миллиона за единицу"},
+        {"CHF", "1", "-5", "курс «-5» не больше нуля"},
+        {"CNY", "1", "NaN", "курс «NaN» не число"},
+        {"KZT", "1e-300", "1e300", "курс «1e300» за «1e-300» больше миллиона за единицу"},
+        {"JPY", "1e300", "1e-300", "курс «1e-300» за «1e300» меньше миллионной доли за единицу"},
+    };
+    QByteArray body = "<ValCurs>";
+    for (const auto& c : cases) {
+        body += QByteArray("<Valute><CharCode>") + c.code + "</CharCode>";
+        if (c.nominal)
+            body += QByteArray("<Nominal>") + c.nominal + "</Nominal>";
+        body += QByteArray("<Name>x</Name><Value>") + c.value + "</Value></Valute>";
+    }
+    body += "</ValCurs>";
     const ParsedRateFeed feed = ParseRateFeedRecords(body, RateSourceRussia);
     ASSERT_TRUE(feed.ok);
-    EXPECT_EQ(feed.find(QStringLiteral("USD")).rate, 0);
-    EXPECT_EQ(feed.find(QStringLiteral("EUR")).rate, 0);
+    for (const auto& c : cases) {
+        const RateQuote quote = feed.find(QString::fromLatin1(c.code));
+        EXPECT_EQ(quote.refusal, QString::fromUtf8(c.refusal ? c.refusal : "")) << c.code;
+        if (c.refusal) {
+            EXPECT_EQ(quote.rate, 0) << c.code;
+        }
+    }
+    // A record without a nominal is no record at all.
     EXPECT_EQ(feed.find(QStringLiteral("UAH")).rate, 0);
     EXPECT_DOUBLE_EQ(feed.find(QStringLiteral("BYN")).rate, 28.5);
-    // A rate that would overflow or vanish leaves its record out.
-    EXPECT_EQ(feed.find(QStringLiteral("KZT")).rate, 0);
-    EXPECT_EQ(feed.find(QStringLiteral("CNY")).rate, 0);
-    EXPECT_EQ(feed.quotes.size(), 1u);
 }
 
 TEST(RateFeed, RssItemsCountOnlyInsideTheChannel)

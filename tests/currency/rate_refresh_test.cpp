@@ -5,6 +5,7 @@
 #include "suppliers/currency/rate_feed.h"
 #include "suppliers/currency/rate_refresh.h"
 #include "suppliers/currency/rate_settings.h"
+#include "suppliers/currency/reprice.h"
 
 #include <QElapsedTimer>
 
@@ -211,6 +212,74 @@ TEST_F(RefreshTest, FailedDownloadsKeepTheStoredRates)
         EXPECT_TRUE(result.statusText.contains(QStringLiteral("не загружены"))) << c.what;
         expectRates(result.table.rates, stored, c.what);
         expectRates(storedRates(), stored, c.what);
+    }
+}
+
+// A feed of the Russian bank's layout with the given value text per code.
+QByteArray cbrFeed(const std::vector<std::pair<const char*, const char*>>& values)
+{
+    QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ValCurs Date=\"05.03.2024\">";
+    for (const auto& [code, value] : values)
+        body += QByteArray("<Valute><CharCode>") + code + "</CharCode><Nominal>1</Nominal><Name>x</Name><Value>" +
+                value + "</Value></Valute>";
+    return body + "</ValCurs>";
+}
+
+// Rates no real currency has are refused each alone: the stored rate stays,
+// so do the offers priced with it, and the status says which and why.
+TEST_F(RefreshTest, AbsurdRatesAreRefusedAndTheirOffersKeepTheirPrices)
+{
+    const struct {
+        const char* what;
+        QByteArray feed;
+        Rates expected; // USD, EUR, RUB, BYN, UAH after the refresh
+        const char* status;
+    } cases[] = {
+        {"all absurd", cbrFeed({{"USD", "1e308"}, {"EUR", "0"}, {"BYN", "-5"}, {"UAH", "NaN"}}), {70, 75, 1, 25, 2},
+         "Курсы валют не загружены (ЦБ России): в ответе нет пригодных курсов валют (USD: курс «1e308» больше "
+         "миллиона за единицу; EUR: курс «0» не больше нуля; BYN: курс «-5» не больше нуля; UAH: курс «NaN» не "
+         "число). Оставлены сохранённые курсы."},
+        {"one good among them", cbrFeed({{"USD", "90,5"}, {"EUR", "0"}, {"BYN", "-5"}, {"UAH", "NaN"}}),
+         {90.5, 75, 1, 25, 2},
+         "Курсы валют загружены (ЦБ России); не приняты, оставлен прежний курс: EUR: курс «0» не больше нуля; "
+         "BYN: курс «-5» не больше нуля; UAH: курс «NaN» не число"},
+    };
+    const Rates stored{70, 75, 1, 25, 2};
+    const char* const codes[] = {"USD", "EUR", "RUB", "BYN", "UAH"};
+    const PriceRounding rounding;
+    useSource(1);
+    for (const auto& c : cases) {
+        storeRates(stored);
+        prices.db.exec(QStringLiteral("DELETE FROM AllTovarPostav; DELETE FROM AllTovarValuta;"));
+        CurrencyTable before;
+        before.rates = stored;
+        const QuotedOffer quoted{10, 12, 1, 20};
+        for (int i = 0; i < kCurrencyCount; ++i) {
+            const StoredPrices p = ComputeStoredPrices(quoted, before.factor(i), rounding);
+            prices.db.scalar(QStringLiteral("INSERT INTO AllTovarPostav (Number, Postavshik, Tovar, Price, Pricemax,"
+                                            " PriceOut) VALUES (?1, 'Alfa', 'x', ?2, ?3, ?4)"),
+                             {i + 1, p.price, p.priceMax, p.priceOut});
+            prices.db.scalar(QStringLiteral("INSERT INTO AllTovarValuta VALUES (?1, 10, 12, ?2, 1, 20, 45000)"),
+                             {i + 1, QString::fromLatin1(codes[i])});
+        }
+        server.setRoute(QStringLiteral("/scripts/XML_daily.asp"), {200, c.feed});
+
+        const RateRefreshResult result = refresh();
+        EXPECT_EQ(result.statusText, QString::fromUtf8(c.status)) << c.what;
+        expectRates(result.table.rates, c.expected, c.what);
+        expectRates(storedRates(), c.expected, c.what);
+
+        RepriceForeignGoods(prices.db, result.table, rounding);
+        for (int i = 0; i < kCurrencyCount; ++i) {
+            const double price =
+                prices.db.scalar(QStringLiteral("SELECT Price FROM AllTovarPostav WHERE Number = ?1"), {i + 1}).toDouble();
+            EXPECT_DOUBLE_EQ(price, ComputeStoredPrices(quoted, result.table.factor(i), rounding).price)
+                << c.what << " " << codes[i];
+            if (c.expected[size_t(i)] == stored[size_t(i)]) {
+                EXPECT_DOUBLE_EQ(price, ComputeStoredPrices(quoted, before.factor(i), rounding).price)
+                    << c.what << " " << codes[i] << " must keep its price";
+            }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "currency_test_support.h"
 
+#include "suppliers/currency/rate_settings.h"
 #include "suppliers/currency/reprice.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,13 @@ TEST_F(RepriceTest, EveryOfferEqualsTheSharedRuleForItsCurrency)
                 EXPECT_EQ(now.at(number), old.at(number)) << c.what << " display-currency offer " << i;
             }
         }
+        // Most offers changed: the price order was built again, whole.
+        EXPECT_EQ(prices.db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
+                                                  "'AllTovarPostav_PriceOut'")).toInt(), 1) << c.what;
+        EXPECT_EQ(prices.db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"))
+            << c.what;
+        EXPECT_FALSE(RepricingDue(prices.db, after)) << c.what;
+        EXPECT_TRUE(RepricingDue(prices.db, before)) << c.what;
     }
 }
 
@@ -138,18 +146,59 @@ TEST_F(RepriceTest, UnchangedRatesRewriteNothing)
     EXPECT_EQ(RepriceForeignGoods(prices.db, moved, PriceRounding{}).offersChanged, 3); // the USD offers
 }
 
-TEST_F(RepriceTest, AFailureLeavesEveryPriceAsItWas)
+// A failure, or a stop asked for part-way, leaves every price and the
+// record of the rates they are priced at as they were.
+TEST_F(RepriceTest, AFailureOrAStopLeavesEveryPriceAsItWas)
 {
-    load(makeTable({90, 100, 1, 28, 2.5}, CurrencyRUB), PriceRounding{});
+    const CurrencyTable before = makeTable({90, 100, 1, 28, 2.5}, CurrencyRUB);
+    const CurrencyTable after = makeTable({95, 105, 1, 29, 2.6}, CurrencyRUB);
+    load(before, PriceRounding{});
+    RepriceForeignGoods(prices.db, before, PriceRounding{});
     const auto old = storedPrices();
+
     // The last foreign offer cannot be written: the ones before it must
     // not stay changed either.
     prices.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON AllTovarPostav WHEN NEW.Number = %1"
                                   " BEGIN SELECT RAISE(ABORT, 'refused'); END")
                        .arg(numbers[6]));
-    EXPECT_THROW(RepriceForeignGoods(prices.db, makeTable({95, 105, 1, 29, 2.6}, CurrencyRUB), PriceRounding{}),
-                 std::exception);
+    EXPECT_THROW(RepriceForeignGoods(prices.db, after, PriceRounding{}), std::exception);
     EXPECT_EQ(storedPrices(), old);
+    EXPECT_TRUE(RepricingDue(prices.db, after));
+    prices.db.exec(QStringLiteral("DROP TRIGGER refuse"));
+
+    int asked = 0;
+    const RepriceResult stopped = RepriceForeignGoods(prices.db, after, PriceRounding{}, [&](qint64, qint64) {
+        ++asked;
+        return false;
+    });
+    EXPECT_GT(asked, 0);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(storedPrices(), old);
+    EXPECT_TRUE(RepricingDue(prices.db, after));
+    EXPECT_FALSE(RepricingDue(prices.db, before));
+}
+
+// The record of the rates the offers are priced at reads back as written,
+// and anything unreadable in its place counts as no record.
+TEST_F(RepriceTest, PricedAtRecord)
+{
+    EXPECT_FALSE(rate_settings::pricedAtRates(prices.db));
+    EXPECT_TRUE(RepricingDue(prices.db, CurrencyTable{}));
+    const CurrencyTable table = makeTable({92.1234, 99.5, 1, 28.75, 2.4321}, CurrencyEUR);
+    rate_settings::setPricedAtRates(prices.db, table);
+    EXPECT_EQ(rate_settings::pricedAtRates(prices.db), table);
+    // Within the tolerance of the rates' comparison nothing is due.
+    CurrencyTable near = table;
+    near.rates[CurrencyUSD] += 0.00005;
+    EXPECT_FALSE(RepricingDue(prices.db, near));
+    near.displayIndex = CurrencyRUB;
+    EXPECT_TRUE(RepricingDue(prices.db, near));
+    for (const char* text : {"", "USD=1;EUR=2", "USD=x;EUR=2;RUB=1;BYN=1;UAH=1;display=2",
+                             "USD=1;EUR=2;RUB=1;BYN=1;UAH=1;display=9"}) {
+        prices.db.scalar(QStringLiteral("UPDATE settings SET TypeText = ?1 WHERE ParName = 'PricedAtRates'"),
+                         {QString::fromLatin1(text)});
+        EXPECT_FALSE(rate_settings::pricedAtRates(prices.db)) << text;
+    }
 }
 
 } // namespace

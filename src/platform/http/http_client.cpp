@@ -48,12 +48,20 @@ size_t appendBody(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+// Called by the library several times a second, also while the server is
+// silent; a non-zero answer ends the transfer.
+int checkStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* stop = static_cast<const std::atomic<bool>*>(user);
+    return stop && stop->load() ? 1 : 0;
+}
+
 struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 
-// What a user reads first; empty where only the library's own words say
-// what went wrong.
+// What went wrong, in the user's words; empty for the rarer failures, which
+// are told by the library's error number.
 QString russianReason(CURLcode code)
 {
     switch (code) {
@@ -66,6 +74,12 @@ QString russianReason(CURLcode code)
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION: return QStringLiteral("Не удалось установить защищённое соединение");
     case CURLE_TOO_MANY_REDIRECTS: return QStringLiteral("Слишком много перенаправлений");
+    case CURLE_PARTIAL_FILE: return QStringLiteral("Ответ сервера оборван");
+    case CURLE_GOT_NOTHING: return QStringLiteral("Сервер закрыл соединение, ничего не ответив");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: return QStringLiteral("Соединение с сервером прервано");
+    case CURLE_BAD_CONTENT_ENCODING: return QStringLiteral("Ответ сервера сжат неизвестным способом");
+    case CURLE_ABORTED_BY_CALLBACK: return QStringLiteral("Загрузка прервана");
     default: return {};
     }
 }
@@ -85,7 +99,7 @@ HttpResult HttpGetText(const QString& url, const HttpOptions& options)
     initialiseCurlOnce();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
-        return failure(QStringLiteral("Не удалось начать загрузку (libcurl could not be initialised)"));
+        return failure(QStringLiteral("Не удалось начать загрузку (недостаточно памяти)"));
 
     const QByteArray urlBytes = url.toUtf8();
     const QByteArray agent = (options.userAgent.isEmpty() ? defaultUserAgent() : options.userAgent).toUtf8();
@@ -106,30 +120,31 @@ HttpResult HttpGetText(const QString& url, const HttpOptions& options)
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    if (options.stop) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, checkStop);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, options.stop);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode code = curl_easy_perform(h);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
 
+    // The host only: the whole address would push the text out of the
+    // status bar.
+    const QString host = QUrl(url).host().isEmpty() ? url : QUrl(url).host();
     if (sink.overflow)
-        return failure(QStringLiteral("Ответ сервера слишком велик (%1: the answer is larger than %2 bytes)")
-                           .arg(QUrl(url).host())
-                           .arg(options.maxBodyBytes),
+        return failure(QStringLiteral("Ответ сервера больше %1 КБ (%2)").arg(options.maxBodyBytes / 1024).arg(host),
                        status);
     if (code != CURLE_OK) {
-        // The host, and the library's short words where no Russian sentence
-        // says it: the whole address and the library's long sentence would
-        // push the text out of the status bar.
-        const QString host = QUrl(url).host().isEmpty() ? url : QUrl(url).host();
         const QString reason = russianReason(code);
         if (!reason.isEmpty())
             return failure(QStringLiteral("%1 (%2)").arg(reason, host), status);
-        return failure(QStringLiteral("Ошибка при получении данных с сервера (%1: %2)")
-                           .arg(host, QString::fromUtf8(curl_easy_strerror(code))),
+        return failure(QStringLiteral("Ошибка при получении данных с сервера (%1, код ошибки %2)").arg(host).arg(int(code)),
                        status);
     }
     if (status >= 400)
-        return failure(QStringLiteral("Сервер ответил ошибкой %1 (%2: HTTP %1)").arg(status).arg(QUrl(url).host()), status);
+        return failure(QStringLiteral("Сервер ответил ошибкой %1 (%2)").arg(status).arg(host), status);
 
     HttpResult result;
     result.body = std::move(sink.body);

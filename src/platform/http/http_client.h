@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 
 namespace velmora::http {
@@ -16,11 +17,15 @@ struct HttpOptions {
     QString userAgent;
     // A body longer than this is refused rather than held in memory.
     qsizetype maxBodyBytes = 8 * 1024 * 1024;
+    // When set, the transfer gives up soon after it turns true (a worker
+    // asked to stop), failing with "Загрузка прервана".
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // The outcome of one GET. A failure never carries a partial body: body is
-// empty and error says what went wrong (unreachable host, timeout, HTTP
-// status of 400 or more, cut-off transfer, oversized body).
+// empty and error says in Russian what went wrong (unreachable host,
+// timeout, HTTP status of 400 or more, cut-off transfer, oversized body),
+// with the server's host in brackets.
 struct HttpResult {
     QByteArray body;
     QString error;

@@ -1,16 +1,18 @@
 #include "currency_panel.h"
 
-#include "storage/value_helpers.h"
 #include "rate_entry.h"
 #include "rate_settings.h"
 #include "reprice.h"
 
+#include "storage/value_helpers.h"
+
 #include "platform/db/db_error.h"
-#include "platform/files/error_text.h"
+#include "platform/db/db_error_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -30,7 +32,33 @@ const char* const kLabelNames[] = {"Label29", "Label_Evro", "Label_UAH", "Label_
 // the rate setting of the currency they show.
 const char* const kExtraSettings[] = {"", "", "KursValuta_Grivna", "KursValuta_BYR"};
 
+// A re-pricing shorter than this shows no progress, only its outcome.
+constexpr qint64 kQuietRepricingMs = 300;
+
+// A failure in the user's words (for the status bar), and the engine's own
+// text for a detail line of a message (empty when the words are the
+// program's own).
+struct FailureText {
+    QString cause;
+    QString detail;
+};
+
+FailureText failureText(const std::exception& error)
+{
+    // The reason first, then on a line of its own the engine's words.
+    const QString text = db::userErrorText(error);
+    return {text.section(u'\r', 0, 0), text.section(u'\r', 1)};
+}
+
 } // namespace
+
+struct CurrencyPanel::RepricingOutcome {
+    enum Kind { Done, UpToDate, Stopped, LockHeld, Failed };
+    Kind kind = Done;
+    bool onlyWhenDue = false;
+    RepriceResult result;
+    FailureText failure;
+};
 
 CurrencyPanel::CurrencyPanel(db::Connection& priceDb, QWidget* parent)
     : CurrencyPanel(priceDb, RateFeedOptions::fromEnvironment(), parent)
@@ -41,14 +69,34 @@ CurrencyPanel::CurrencyPanel(db::Connection& priceDb, RateFeedOptions options, Q
     : QWidget(parent)
     , priceDb_(priceDb)
     , options_(std::move(options))
-    , fetch_(HttpRateFeedFetcher(options_.http))
     , rounding_([] { return PriceRounding{}; })
 {
     setEditLocale(QLocale());
     buildControls();
+
+    download_ = new BackgroundJob(this);
+    connect(download_, &BackgroundJob::finished, this, [this] {
+        if (downloadAgain_) {
+            downloadAgain_ = false;
+            RefreshCurrencyRates(); // the settings changed while it ran
+        }
+    });
+    repricing_ = new BackgroundJob(this);
+    connect(repricing_, &BackgroundJob::finished, this, [this] {
+        if (nextRepricing_) {
+            const RepricingRequest next = *nextRepricing_;
+            nextRepricing_.reset();
+            startRepricing(next);
+        }
+    });
 }
 
-CurrencyPanel::~CurrencyPanel() = default;
+CurrencyPanel::~CurrencyPanel()
+{
+    // Before anything of the panel goes: the workers report to it.
+    download_->stopAndWait();
+    repricing_->stopAndWait();
+}
 
 void CurrencyPanel::buildControls()
 {
@@ -116,7 +164,22 @@ void CurrencyPanel::setRoundingProvider(std::function<PriceRounding()> provider)
 
 void CurrencyPanel::setFeedFetcher(RateFeedFetcher fetch)
 {
-    fetch_ = fetch ? std::move(fetch) : HttpRateFeedFetcher(options_.http);
+    fetch_ = std::move(fetch);
+}
+
+void CurrencyPanel::setRepricingConnectionSetup(std::function<void(db::Connection&)> setup)
+{
+    repricingSetup_ = std::move(setup);
+}
+
+bool CurrencyPanel::downloadRunning() const
+{
+    return download_->running() || downloadAgain_;
+}
+
+bool CurrencyPanel::repricingRunning() const
+{
+    return repricing_->running() || nextRepricing_.has_value();
 }
 
 void CurrencyPanel::setEditLocale(const QLocale& locale)
@@ -140,35 +203,109 @@ void CurrencyPanel::RefreshCurrencyRates()
     // Set while the controls are refilled, so their change handlers and the
     // re-pricing timer leave them alone.
     refreshRunning_ = true;
-    RateRefreshResult result;
+    RateRefreshResult stored;
     try {
-        result = velmora::RefreshCurrencyRates(priceDb_, QDateTime::currentDateTime(), fetch_, options_.baseUrl);
+        stored = StoredCurrencyRates(priceDb_);
         valutaKurs_->setChecked(rate_settings::downloadEnabled(priceDb_));
         const int site = rate_settings::sourceSetting(priceDb_);
         valutaSite_->setCurrentIndex(site >= 0 && site < valutaSite_->count() ? site : -1);
     } catch (const std::exception& error) {
         refreshRunning_ = false;
-        emit statusMessage(QStringLiteral("Курсы валют не обновлены: %1").arg(ErrorText(error)));
+        emit statusMessage(QStringLiteral("Курсы валют не обновлены: %1").arg(failureText(error).cause));
         return;
     }
 
-    table_ = result.table;
+    table_ = stored.table;
     // Typed rates still waiting for the write lock hold over the stored
-    // ones; a downloaded feed replaces them.
+    // ones.
+    for (const auto& [currency, pending] : pendingRates_)
+        table_.rates[size_t(currency)] = pending.rate;
+    lowerRows_ = stored.lowerRows;
+    if (!stored.downloadWanted)
+        ratesUnconfirmed_ = false;
+    valutaName_->setCurrentIndex(table_.displayIndex);
+    showRates();
+    refreshRunning_ = false;
+
+    emit priceColumnTitleChanged(QStringLiteral("Цена (") + table_.displayCode() + u')');
+    emit currencyTableChanged();
+
+    if (!stored.downloadWanted) {
+        // A download still under way was for settings no longer in force.
+        ++downloadGeneration_;
+        downloadAgain_ = false;
+        download_->requestStop();
+    } else if (!download_->running()) {
+        startDownload(stored.source);
+    } else if (downloadSource_ != stored.source) {
+        ++downloadGeneration_;
+        downloadAgain_ = true;
+        download_->requestStop();
+    } // else the download of this source under way will do
+    RepriceIfDue();
+}
+
+void CurrencyPanel::startDownload(int source)
+{
+    downloadSource_ = source;
+    const quint64 generation = ++downloadGeneration_;
+    const QString path = priceDb_.path();
+    const QDateTime now = QDateTime::currentDateTime();
+    const RateFeedFetcher fetch = fetch_;
+    const RateFeedOptions options = options_;
+    emit statusMessage(QStringLiteral("Загрузка курсов валют (%1)…").arg(RateSourceName(source)));
+    download_->start([this, path, now, fetch, options, generation](const std::atomic<bool>& stop) {
+        RateRefreshResult result;
+        QString error;
+        try {
+            db::Connection priceDb(path);
+            http::HttpOptions http = options.http;
+            http.stop = &stop;
+            const RateFeedFetcher get = fetch ? fetch : HttpRateFeedFetcher(http);
+            // A download stopped meanwhile is for settings no longer in force
+            // (another source, or none): its rates must not be stored.
+            const RateFeedFetcher unlessStopped = [&get, &stop](const QString& url) {
+                http::HttpResult answer = get(url);
+                if (stop) {
+                    answer.body.clear();
+                    answer.error = QStringLiteral("Загрузка прервана");
+                }
+                return answer;
+            };
+            result = velmora::RefreshCurrencyRates(priceDb, now, unlessStopped, options.baseUrl);
+        } catch (const std::exception& failure) {
+            error = failureText(failure).cause;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, generation, result, error] { takeDownload(generation, result, error); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CurrencyPanel::takeDownload(quint64 generation, const RateRefreshResult& result, const QString& error)
+{
+    if (generation != downloadGeneration_)
+        return; // a later refresh has replaced it
+    if (!error.isEmpty()) {
+        emit statusMessage(QStringLiteral("Курсы валют не обновлены: %1").arg(error));
+        return;
+    }
+    refreshRunning_ = true;
+    const int display = table_.displayIndex; // the user's choice meanwhile holds
+    table_ = result.table;
+    table_.displayIndex = display;
+    // A downloaded feed replaces rates typed meanwhile; else they hold.
     if (result.downloaded)
         pendingRates_.clear();
     for (const auto& [currency, pending] : pendingRates_)
         table_.rates[size_t(currency)] = pending.rate;
-    lowerRows_ = result.lowerRows;
     lastFeedText_ = result.feedText;
     ratesUnconfirmed_ = result.downloadFailed;
-    valutaName_->setCurrentIndex(table_.displayIndex);
     showRates();
     refreshRunning_ = false;
 
     if (result.ratesChanged)
         armRepricing();
-    emit priceColumnTitleChanged(QStringLiteral("Цена (") + table_.displayCode() + u')');
     emit currencyTableChanged();
     if (!result.statusText.isEmpty())
         emit statusMessage(result.statusText);
@@ -215,30 +352,117 @@ void CurrencyPanel::RepriceForeignGoods()
                 armRepricing();
             return;
         }
-        std::optional<RepriceResult> result;
-        if (stored) {
-            db::ShortLockWait wait(priceDb_, kLockWaitMs);
-            try {
-                result = velmora::RepriceForeignGoods(priceDb_, table_, rounding_());
-            } catch (const db::DbError& error) {
-                if (!error.lockHeldElsewhere())
-                    throw;
-            }
-        }
-        if (!result) {
+        if (!stored) {
             // The load's commit ends the wait; its offers are re-priced then.
             emit statusMessage(QStringLiteral("Цены будут пересчитаны по курсам валют после загрузки прайс-листа"));
             armRepricing();
             return;
         }
-        emit statusMessage(QStringLiteral("Цены пересчитаны по курсам валют: ") +
-                           RussianCount(result->offersChanged, QStringLiteral("товар"), QStringLiteral("товара"),
-                                        QStringLiteral("товаров")));
-        if (result->offersChanged > 0)
-            emit goodsRepriced();
+        requestRepricing({table_, rounding_(), false});
     } catch (const std::exception& error) {
-        emit statusMessage(QStringLiteral("Цены не пересчитаны: %1").arg(ErrorText(error)));
+        emit statusMessage(QStringLiteral("Цены не пересчитаны: %1").arg(failureText(error).cause));
     }
+}
+
+void CurrencyPanel::RepriceIfDue()
+{
+    if (!administrator_ || refreshRunning_)
+        return;
+    requestRepricing({table_, rounding_(), true});
+}
+
+void CurrencyPanel::requestRepricing(RepricingRequest request)
+{
+    if (!repricing_->running()) {
+        startRepricing(request);
+        return;
+    }
+    // The latest table waits for the run under way; it re-prices whenever
+    // one of the requests it stands for must.
+    if (nextRepricing_)
+        request.onlyWhenDue = request.onlyWhenDue && nextRepricing_->onlyWhenDue;
+    nextRepricing_ = request;
+}
+
+void CurrencyPanel::startRepricing(const RepricingRequest& request)
+{
+    const QString path = priceDb_.path();
+    const auto setup = repricingSetup_;
+    repricing_->start([this, path, setup, request](const std::atomic<bool>& stop) {
+        RepricingOutcome outcome;
+        outcome.onlyWhenDue = request.onlyWhenDue;
+        QElapsedTimer clock;
+        clock.start();
+        const auto progress = [&](qint64 done, qint64 total) {
+            if (stop)
+                return false;
+            if (clock.elapsed() >= kQuietRepricingMs && total > 0) {
+                const int percent = int(std::min<qint64>(100, done * 100 / total));
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, percent] {
+                        emit statusMessage(QStringLiteral("Пересчёт цен по курсам валют: %1 %").arg(percent));
+                    },
+                    Qt::QueuedConnection);
+            }
+            return true;
+        };
+        try {
+            db::Connection priceDb(path);
+            priceDb.setBusyTimeout(kRepricingLockWaitMs);
+            if (setup)
+                setup(priceDb);
+            if (request.onlyWhenDue && !RepricingDue(priceDb, request.table)) {
+                outcome.kind = RepricingOutcome::UpToDate;
+            } else {
+                outcome.result = velmora::RepriceForeignGoods(priceDb, request.table, request.rounding, progress);
+                outcome.kind = outcome.result.stopped ? RepricingOutcome::Stopped : RepricingOutcome::Done;
+            }
+        } catch (const db::DbError& error) {
+            outcome.kind = error.lockHeldElsewhere() ? RepricingOutcome::LockHeld : RepricingOutcome::Failed;
+            outcome.failure = failureText(error);
+        } catch (const std::exception& error) {
+            outcome.kind = RepricingOutcome::Failed;
+            outcome.failure = failureText(error);
+        }
+        QMetaObject::invokeMethod(this, [this, outcome] { takeRepricing(outcome); }, Qt::QueuedConnection);
+    });
+}
+
+void CurrencyPanel::takeRepricing(const RepricingOutcome& outcome)
+{
+    switch (outcome.kind) {
+    case RepricingOutcome::UpToDate:
+    case RepricingOutcome::Stopped:
+        return;
+    case RepricingOutcome::LockHeld:
+        // The load's commit ends the wait; its offers are re-priced then.
+        emit statusMessage(QStringLiteral("Цены будут пересчитаны по курсам валют после загрузки прайс-листа"));
+        armRepricing();
+        return;
+    case RepricingOutcome::Failed: {
+        emit statusMessage(QStringLiteral("Цены не пересчитаны: %1").arg(outcome.failure.cause));
+        QString message = QStringLiteral("Цены товаров не пересчитаны по курсам валют.\r%1.\r\r"
+                                         "Все цены остались прежними. Пересчёт будет повторён при следующем "
+                                         "изменении курсов, после загрузки прайс-листов и при следующем запуске "
+                                         "программы.")
+                              .arg(outcome.failure.cause);
+        if (!outcome.failure.detail.isEmpty())
+            message += QStringLiteral("\r\r") + outcome.failure.detail;
+        emit repricingFailed(message);
+        return;
+    }
+    case RepricingOutcome::Done:
+        break;
+    }
+    const qint64 changed = outcome.result.offersChanged;
+    if (outcome.onlyWhenDue && changed == 0)
+        return; // a check at start-up that found the prices in order
+    emit statusMessage(QStringLiteral("Цены пересчитаны по курсам валют: ") +
+                       RussianCount(changed, QStringLiteral("товар"), QStringLiteral("товара"),
+                                    QStringLiteral("товаров")));
+    if (changed > 0)
+        emit goodsRepriced();
 }
 
 bool CurrencyPanel::storePendingRates()
@@ -265,7 +489,7 @@ void CurrencyPanel::CheckBox_ValutaKursClick(bool checked)
     try {
         rate_settings::setDownloadEnabled(priceDb_, checked);
     } catch (const std::exception& error) {
-        emit statusMessage(ErrorText(error));
+        emit statusMessage(failureText(error).cause);
         return;
     }
     if (checked)
@@ -277,7 +501,7 @@ void CurrencyPanel::ComboBox_ValutaSiteChange(int index)
     try {
         rate_settings::setSourceSetting(priceDb_, index);
     } catch (const std::exception& error) {
-        emit statusMessage(ErrorText(error));
+        emit statusMessage(failureText(error).cause);
         return;
     }
     // Also with downloading off: the table must hold the new source's
@@ -293,7 +517,7 @@ void CurrencyPanel::ComboBox_ValutaNameChange(int index)
     try {
         rate_settings::setDisplayIndex(priceDb_, index);
     } catch (const std::exception& error) {
-        emit statusMessage(ErrorText(error));
+        emit statusMessage(failureText(error).cause);
         return;
     }
     table_.displayIndex = index;
@@ -325,7 +549,7 @@ void CurrencyPanel::rateEditChanged(int row)
         // Stored at once when the lock is free, else with the re-pricing.
         storePendingRates();
     } catch (const std::exception& error) {
-        emit statusMessage(ErrorText(error));
+        emit statusMessage(failureText(error).cause);
     }
 }
 

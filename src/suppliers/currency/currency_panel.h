@@ -1,6 +1,8 @@
 #pragma once
 
+#include "background_job.h"
 #include "currency_table.h"
+#include "rate_feed.h"
 #include "rate_refresh.h"
 
 #include "platform/db/connection.h"
@@ -13,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -27,6 +30,12 @@ namespace velmora {
 // one-shot re-pricing timer. It owns the in-memory currency table; others
 // read it through currencyTable() (the loader copies it per load).
 //
+// Nothing here waits on the network or on the offers: a refresh shows the
+// stored rates at once and downloads the source's feed on a worker thread,
+// taking its rates when they arrive; re-pricing runs on another worker with
+// a connection of its own, reporting progress in the status bar. Both
+// workers hand their results to this panel through queued calls.
+//
 // Until the first RefreshCurrencyRates the panel counts as refreshing, so
 // nothing the start-up writes into its controls acts.
 class CurrencyPanel : public QWidget {
@@ -35,12 +44,17 @@ public:
     // Feeds as RateFeedOptions::fromEnvironment() gives them.
     explicit CurrencyPanel(db::Connection& priceDb, QWidget* parent = nullptr);
     CurrencyPanel(db::Connection& priceDb, RateFeedOptions options, QWidget* parent = nullptr);
+    // Stops the workers (a re-pricing under way is rolled back) and waits
+    // for them.
     ~CurrencyPanel() override;
 
     const CurrencyTable& currencyTable() const { return table_; }
     bool ratesRefreshRunning() const { return refreshRunning_; }
     const QByteArray& lastFeedText() const { return lastFeedText_; }
     bool ratesUnconfirmed() const { return ratesUnconfirmed_; }
+    // A feed download or a re-pricing is under way or waiting.
+    bool downloadRunning() const;
+    bool repricingRunning() const;
 
     // Only the administrator changes the rate source and display currency,
     // and only the administrator's program re-prices the goods.
@@ -48,26 +62,42 @@ public:
     // Read before every re-pricing (SetupUser.ini DegreePricePostav and the
     // Ormita switch); 2 places when not set.
     void setRoundingProvider(std::function<PriceRounding()> provider);
-    // Replaces the HTTP download (tests).
+    // Replaces the HTTP download (tests); called on the download's thread.
     void setFeedFetcher(RateFeedFetcher fetch);
     // The locale whose decimal separator the rate edits use.
     void setEditLocale(const QLocale& locale);
+    // Runs on the re-pricing's own connection before it starts (tests give
+    // it a page limit to play a full disk).
+    void setRepricingConnectionSetup(std::function<void(db::Connection&)> setup);
 
     // How long the main window waits for the price database's write lock
     // before it leaves a write for the next tick of the re-pricing timer.
     static constexpr int kLockWaitMs = 10;
+    // How long the re-pricing's worker waits for it (a load holding it).
+    static constexpr int kRepricingLockWaitMs = 2000;
 
 public slots:
+    // Shows the stored rates at once and, when downloading is on, fetches
+    // the source's feed in the background (one download at a time: a
+    // refresh for the source already being fetched waits for that one). For
+    // the administrator it also re-prices the offers when they are not
+    // recorded as priced at the shown rates (a re-pricing that failed).
     void RefreshCurrencyRates();
-    // Stores the typed rates still waiting and re-prices the goods. While
-    // another connection (a running load) holds the write lock it waits no
-    // longer than kLockWaitMs and arms the timer to try again, so the main
-    // window is never held up and the prices follow once the load commits.
+    // Stores the typed rates still waiting and re-prices the goods in the
+    // background. While another connection (a running load) holds the write
+    // lock it leaves the work to the next tick of the timer, so the prices
+    // follow once the load commits.
     void RepriceForeignGoods();
+    // Re-prices only when the offers are not recorded as priced at the
+    // current rates.
+    void RepriceIfDue();
 
 signals:
     // Text for the main window's status bar.
     void statusMessage(const QString& text);
+    // A re-pricing failed: the text for a message window (the prices are
+    // all as before, and it is tried again at the next chance).
+    void repricingFailed(const QString& message);
     // "Цена (" + display code + ")": the title of the goods grid's PriceOut
     // column.
     void priceColumnTitleChanged(const QString& title);
@@ -84,6 +114,12 @@ protected:
 
 private:
     enum RateRow { RowDollar, RowEvro, RowGrivna, RowBYR, RowCount };
+    struct RepricingRequest {
+        CurrencyTable table;
+        PriceRounding rounding;
+        bool onlyWhenDue = false;
+    };
+    struct RepricingOutcome;
 
     void buildControls();
     void Timer_ValutaKursUpdateTimer();
@@ -96,10 +132,17 @@ private:
     bool storePendingRates();
     int currencyOfRow(int row) const;
 
+    void startDownload(int source);
+    void takeDownload(quint64 generation, const RateRefreshResult& result, const QString& error);
+    void requestRepricing(RepricingRequest request);
+    void startRepricing(const RepricingRequest& request);
+    void takeRepricing(const RepricingOutcome& outcome);
+
     db::Connection& priceDb_;
     RateFeedOptions options_;
-    RateFeedFetcher fetch_;
+    RateFeedFetcher fetch_; // none: HTTP
     std::function<PriceRounding()> rounding_;
+    std::function<void(db::Connection&)> repricingSetup_;
     QLocale locale_;
 
     CurrencyTable table_;
@@ -116,6 +159,17 @@ private:
     std::map<int, PendingRate> pendingRates_;
     bool refreshRunning_ = true;
     bool administrator_ = false;
+
+    // The download under way: the source it fetches, and the number that
+    // tells its result from one of an earlier download; a refresh for
+    // another source while it runs downloads again after it.
+    BackgroundJob* download_ = nullptr;
+    int downloadSource_ = RateSourceNone;
+    quint64 downloadGeneration_ = 0;
+    bool downloadAgain_ = false;
+    // The re-pricing under way, and the one asked for meanwhile.
+    BackgroundJob* repricing_ = nullptr;
+    std::optional<RepricingRequest> nextRepricing_;
 
     QComboBox* valutaName_ = nullptr;
     QCheckBox* valutaKurs_ = nullptr;

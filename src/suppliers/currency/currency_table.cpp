@@ -21,11 +21,18 @@ int CurrencyIndexOfCode(const QString& code)
     return -1;
 }
 
-namespace {
-
-bool usableRate(double rate) { return rate > 0 && std::isfinite(rate); }
-
-} // namespace
+QString RateRefusal(double rate)
+{
+    if (std::isnan(rate))
+        return QStringLiteral("не число");
+    if (!(rate > 0))
+        return QStringLiteral("не больше нуля");
+    if (rate > kLargestRate)
+        return QStringLiteral("больше миллиона за единицу");
+    if (rate < kSmallestRate)
+        return QStringLiteral("меньше миллионной доли за единицу");
+    return QString();
+}
 
 std::optional<double> CurrencyTable::roublesPerDisplayUnit() const
 {
@@ -33,7 +40,7 @@ std::optional<double> CurrencyTable::roublesPerDisplayUnit() const
         return 1.0;
     const double display = rate(displayIndex);
     const double rouble = rate(CurrencyRUB);
-    if (!usableRate(display) || !usableRate(rouble) || std::fabs(display - rouble) <= 1e-9 * display)
+    if (!IsUsableRate(display) || !IsUsableRate(rouble) || std::fabs(display - rouble) <= 1e-9 * display)
         return std::nullopt;
     return display / rouble;
 }
@@ -44,9 +51,19 @@ double CurrencyTable::factor(int index) const
         return 1.0;
     const double from = rate(index);
     const double to = rate(displayIndex);
-    if (!usableRate(from) || !usableRate(to))
+    if (!IsUsableRate(from) || !IsUsableRate(to))
         return 1.0;
     return from / to;
+}
+
+bool CurrencyTable::pricesAlike(const CurrencyTable& other) const
+{
+    if (displayIndex != other.displayIndex)
+        return false;
+    for (int i = 0; i < kCurrencyCount; ++i)
+        if (!(std::fabs(rates[size_t(i)] - other.rates[size_t(i)]) <= kRateTolerance))
+            return false;
+    return true;
 }
 
 } // namespace velmora

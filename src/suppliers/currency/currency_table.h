@@ -24,6 +24,20 @@ QString CurrencyCode(int index);
 // none of the five.
 int CurrencyIndexOfCode(const QString& code);
 
+// Every real rate lies far inside these bounds (units of the home currency
+// per unit). A rate outside them, or one that is no positive finite number,
+// comes from a damaged feed or store: it would price every offer of its
+// currency at 0 or near infinity.
+inline constexpr double kLargestRate = 1e6;
+inline constexpr double kSmallestRate = 1e-6;
+inline bool IsUsableRate(double rate) { return rate >= kSmallestRate && rate <= kLargestRate; }
+// Why a rate cannot serve, in the user's words ("не больше нуля" ...);
+// empty when it can.
+QString RateRefusal(double rate);
+
+// Rates closer than this count as unchanged.
+inline constexpr double kRateTolerance = 0.0001;
+
 // The five currencies with their rates: each rate is the value of one unit
 // in the rate source's home currency, so only ratios between rates matter.
 // A plain value; copy it to hand it to a worker thread.
@@ -37,17 +51,21 @@ struct CurrencyTable {
 
     // The factor that converts a price in the currency at index into the
     // display currency: rate(index) / rate(display). 1 for an index that is
-    // no currency, or when either rate is not a usable positive number.
+    // no currency, or when either rate is not usable (IsUsableRate).
     double factor(int index) const;
 
     // Roubles per unit of the display currency: 1 when it is the rouble,
     // else rate(display) / rate(RUB). None when the table does not know it:
-    // a rate that is not a usable positive number, or both at the same rate
+    // a rate that is not usable, or both at the same rate
     // (two currencies at par means one was never set, as a rate never
     // downloaded nor typed is 1).
     std::optional<double> roublesPerDisplayUnit() const;
 
     static bool isCurrencyIndex(int index) { return index >= 0 && index < kCurrencyCount; }
+
+    // The same display currency and every rate within kRateTolerance: offers
+    // priced with one table need no re-pricing for the other.
+    bool pricesAlike(const CurrencyTable& other) const;
 
     bool operator==(const CurrencyTable&) const = default;
 };

@@ -49,7 +49,7 @@ std::optional<double> ParseTypedRate(const QString& text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     const double rounded = RoundValue(4, value);
-    if (!(rounded > 0))
+    if (!IsUsableRate(rounded))
         return std::nullopt;
     return rounded;
 }

@@ -24,7 +24,8 @@ RateKeyDecision FilterRateKey(const QString& currentText, QChar key, QChar decim
 
 // A rate edit's text as a fixed-point number with four decimals: an empty
 // text counts as 1; "," or "." separates decimals. None when the text is no
-// number or not above 0 (such a rate would divide by zero).
+// number or no usable rate (IsUsableRate): such a rate would divide by
+// zero or price every offer at 0 or near infinity.
 std::optional<double> ParseTypedRate(const QString& text);
 
 // What a rate typed for the currency at currencyIndex changes. The table

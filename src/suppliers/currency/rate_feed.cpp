@@ -8,7 +8,9 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velmora {
 namespace {
@@ -48,6 +50,28 @@ double feedNumber(QString text)
     bool ok = false;
     const double value = QLocale::c().toDouble(text, &ok);
     return ok && std::isfinite(value) ? value : std::nan("");
+}
+
+// Why a record's rate cannot serve, quoting the feed's own texts; empty,
+// with *rate set to value / nominal, when it can. Extreme but finite texts
+// ("1e308", or "1e300" per "1e-300") give a rate beyond any real one, which
+// would price every offer of the currency at 0 or near infinity.
+QString recordRefusal(double nominal, const QString& nominalText, double value, const QString& valueText,
+                      double* rate)
+{
+    const auto quoted = [](const QString& text) { return QStringLiteral("«%1»").arg(text); };
+    if (!(nominal > 0))
+        return QStringLiteral("номинал %1 %2").arg(quoted(nominalText), RateRefusal(nominal));
+    if (!(value > 0))
+        return QStringLiteral("курс %1 %2").arg(quoted(valueText), RateRefusal(value));
+    *rate = value / nominal;
+    // Both are above 0: a quotient of 0 is one too small for a double.
+    const QString refusal = RateRefusal(std::max(*rate, std::numeric_limits<double>::denorm_min()));
+    if (refusal.isEmpty())
+        return refusal;
+    if (nominal == 1)
+        return QStringLiteral("курс %1 %2").arg(quoted(valueText), refusal);
+    return QStringLiteral("курс %1 за %2 %3").arg(quoted(valueText), quoted(nominalText), refusal);
 }
 
 // One open element while streaming: its own text and the texts of its
@@ -200,20 +224,14 @@ ParsedRateFeed ParseRateFeedRecords(const QByteArray& feed, int source)
             const auto valueText = frame.children.constFind(valueTag);
             if (nominalText == frame.children.cend() || valueText == frame.children.cend())
                 break;
-            const double nominal = feedNumber(*nominalText);
-            const double value = feedNumber(*valueText);
-            if (!(nominal > 0) || !(value > 0))
-                break;
-            // Extreme but finite texts ("1e300" per "1e-300") would give a
-            // rate that is infinite or 0 and reprice every offer with it.
-            const double rate = value / nominal;
-            if (!std::isfinite(rate) || !(rate > 0))
-                break;
             RateQuote quote;
             quote.code = *code;
-            quote.nominal = nominal;
-            quote.rate = rate;
             quote.name = nameTag.isEmpty() ? *code : frame.children.value(nameTag);
+            quote.nominal = feedNumber(*nominalText);
+            quote.refusal = recordRefusal(quote.nominal, *nominalText, feedNumber(*valueText), *valueText,
+                                          &quote.rate);
+            if (quote.refused())
+                quote.rate = 0;
             result.quotes.push_back(std::move(quote));
             break;
         }
@@ -223,9 +241,9 @@ ParsedRateFeed ParseRateFeedRecords(const QByteArray& feed, int source)
     }
     if (reader.hasError()) {
         result.quotes.clear();
-        result.error = QStringLiteral("ответ не является XML (%1, строка %2)")
-                           .arg(reader.errorString())
-                           .arg(reader.lineNumber());
+        result.error = reader.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                           ? QStringLiteral("ответ оборван (строка %1)").arg(reader.lineNumber())
+                           : QStringLiteral("ответ не является документом XML (строка %1)").arg(reader.lineNumber());
         return result;
     }
     result.ok = true;

@@ -33,24 +33,31 @@ QString RateSourceName(int source);
 QString RateFeedUrl(int source, const QDateTime& now, const QString& baseUrl = QString());
 
 // One currency read from a feed. rate is per one unit (value / nominal); 0
-// when the currency was not found.
+// when the currency was not found or its record is refused.
 struct RateQuote {
     QString code;
     double rate = 0;
     QString name;
     double nominal = 0;
+    // Why the record's rate cannot serve (a nominal or value that is no
+    // number, not above 0, or a rate beyond any real one), with the feed's
+    // texts; empty for a usable record.
+    QString refusal;
+
+    bool refused() const { return !refusal.isEmpty(); }
 };
 
-// Every usable currency record of a feed, in feed order. ok is false, with
-// error set, when the bytes are not one well-formed XML document in a known
-// encoding; a record without a positive nominal or value, or whose rate
-// would be no positive finite number, is left out.
+// Every currency record of a feed, in feed order, refused ones included.
+// ok is false, with error set, when the bytes are not one well-formed XML
+// document in a known encoding. A record without a nominal or a value
+// element is no record.
 struct ParsedRateFeed {
     bool ok = false;
     QString error;
     std::vector<RateQuote> quotes;
 
-    // The last record of the code (later records win); rate 0 when absent.
+    // The last record of the code (later records win), refused or not; rate
+    // 0 and no refusal when the feed does not list the code.
     RateQuote find(const QString& code) const;
 };
 
@@ -61,8 +68,8 @@ struct ParsedRateFeed {
 // matter. Values take "," or "." as decimal separator.
 ParsedRateFeed ParseRateFeedRecords(const QByteArray& feed, int source);
 
-// One currency out of a feed; rate 0 when it is not there or the feed is
-// broken.
+// One currency out of a feed; rate 0 when it is not there, refused, or the
+// feed is broken.
 RateQuote ParseRateFeed(const QString& code, const QByteArray& feed, int source);
 
 // The feed bytes as text, honouring a byte-order mark and the XML

@@ -32,22 +32,26 @@ std::array<int, 2> LowerRateRows(int source)
     }
 }
 
-RateRefreshResult RefreshCurrencyRates(db::Connection& priceDb, const QDateTime& now,
-                                       const RateFeedFetcher& fetch, const QString& baseUrl)
+RateRefreshResult StoredCurrencyRates(db::Connection& priceDb)
 {
     RateRefreshResult result;
     result.table.displayIndex = rate_settings::displayIndex(priceDb);
     result.source = rate_settings::sourceOfSetting(rate_settings::sourceSetting(priceDb));
     result.lowerRows = LowerRateRows(result.source);
-
     // Also with no source: the rates typed under it are the stored ones, and
     // they stay in force until the user types others (1 when never stored).
-    std::array<double, kCurrencyCount> stored{};
     for (int i = 0; i < kCurrencyCount; ++i)
-        stored[size_t(i)] = rate_settings::storedRate(priceDb, i);
-    result.table.rates = stored;
+        result.table.rates[size_t(i)] = rate_settings::storedRate(priceDb, i);
+    result.downloadWanted = result.source != RateSourceNone && rate_settings::downloadEnabled(priceDb);
+    return result;
+}
 
-    if (result.source == RateSourceNone || !rate_settings::downloadEnabled(priceDb))
+RateRefreshResult RefreshCurrencyRates(db::Connection& priceDb, const QDateTime& now,
+                                       const RateFeedFetcher& fetch, const QString& baseUrl)
+{
+    RateRefreshResult result = StoredCurrencyRates(priceDb);
+    const std::array<double, kCurrencyCount> stored = result.table.rates;
+    if (!result.downloadWanted)
         return result;
 
     const QString sourceName = RateSourceName(result.source);
@@ -66,6 +70,7 @@ RateRefreshResult RefreshCurrencyRates(db::Connection& priceDb, const QDateTime&
                 failure = feed.error;
             } else {
                 QStringList missing;
+                QStringList refused;
                 int found = 0;
                 auto rates = stored;
                 for (int i = 0; i < kCurrencyCount; ++i) {
@@ -73,23 +78,32 @@ RateRefreshResult RefreshCurrencyRates(db::Connection& priceDb, const QDateTime&
                     if (quote.rate > 0) {
                         rates[size_t(i)] = quote.rate;
                         ++found;
-                    } else if (i != RateSourceHomeCurrency(result.source)) {
+                    } else if (i == RateSourceHomeCurrency(result.source)) {
+                        continue;
+                    } else if (quote.refused()) {
+                        refused << QStringLiteral("%1: %2").arg(CurrencyCode(i), quote.refusal);
+                    } else {
                         missing << CurrencyCode(i);
                     }
                 }
                 if (found == 0) {
-                    failure = QStringLiteral("в ответе нет курсов валют");
+                    failure = QStringLiteral("в ответе нет пригодных курсов валют");
+                    if (!refused.isEmpty())
+                        failure += QStringLiteral(" (%1)").arg(refused.join(QStringLiteral("; ")));
                 } else {
+                    // Each currency left at its stored rate, and why.
+                    QString keptText;
+                    if (!refused.isEmpty())
+                        keptText += QStringLiteral("; не приняты, оставлен прежний курс: %1")
+                                        .arg(refused.join(QStringLiteral("; ")));
+                    if (!missing.isEmpty())
+                        keptText += QStringLiteral("; нет в источнике, оставлен прежний курс: %1")
+                                        .arg(missing.join(QStringLiteral(", ")));
                     if (const int home = RateSourceHomeCurrency(result.source); home >= 0)
                         rates[size_t(home)] = 1.0;
                     result.table.rates = rates;
                     result.downloaded = true;
-                    for (int i = 0; i < kCurrencyCount; ++i)
-                        rate_settings::storeRate(priceDb, i, rates[size_t(i)]);
-                    result.statusText = QStringLiteral("Курсы валют загружены (%1)").arg(sourceName);
-                    if (!missing.isEmpty())
-                        result.statusText += QStringLiteral("; нет в источнике, оставлен прежний курс: %1")
-                                                 .arg(missing.join(QStringLiteral(", ")));
+                    result.statusText = QStringLiteral("Курсы валют загружены (%1)").arg(sourceName) + keptText;
                 }
             }
         }
@@ -104,11 +118,15 @@ RateRefreshResult RefreshCurrencyRates(db::Connection& priceDb, const QDateTime&
     for (int i = 0; i < kCurrencyCount; ++i)
         if (std::fabs(result.table.rates[size_t(i)] - stored[size_t(i)]) > kRateTolerance)
             result.ratesChanged = true;
-    if (result.ratesChanged) {
-        // USD and EUR are kept as four-decimal currency values.
-        rate_settings::storeRate(priceDb, CurrencyUSD, RoundValue(4, result.table.rates[CurrencyUSD]));
-        rate_settings::storeRate(priceDb, CurrencyEUR, RoundValue(4, result.table.rates[CurrencyEUR]));
+    db::Transaction transaction(priceDb);
+    for (int i = 0; i < kCurrencyCount; ++i) {
+        // Once they move, USD and EUR are kept as four-decimal currency
+        // values.
+        const bool fourDecimals = result.ratesChanged && (i == CurrencyUSD || i == CurrencyEUR);
+        const double rate = result.table.rates[size_t(i)];
+        rate_settings::storeRate(priceDb, i, fourDecimals ? RoundValue(4, rate) : rate);
     }
+    transaction.commit();
     return result;
 }
 

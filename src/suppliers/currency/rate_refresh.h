@@ -37,6 +37,7 @@ RateFeedFetcher HttpRateFeedFetcher(const http::HttpOptions& options);
 struct RateRefreshResult {
     CurrencyTable table;
     int source = -1;          // the source number, -1 for none
+    bool downloadWanted = false; // downloading is on and there is a source
     bool downloaded = false;  // a feed was fetched and gave rates
     bool downloadFailed = false;
     QByteArray feedText;      // the last download as received
@@ -47,6 +48,11 @@ struct RateRefreshResult {
     // first, Edit_Grivna / Label_UAH second.
     std::array<int, 2> lowerRows{CurrencyBYN, CurrencyUAH};
 };
+
+// The currency table as the settings hold it: the display currency, the
+// source and the stored rates (also with no source, where they are the
+// typed ones; 1 when never stored). Reads only; downloads nothing.
+RateRefreshResult StoredCurrencyRates(db::Connection& priceDb);
 
 // Rebuilds the currency table: reads the display currency and source, takes
 // the stored rates (also with no source, where they are the typed ones), and
@@ -61,8 +67,5 @@ RateRefreshResult RefreshCurrencyRates(db::Connection& priceDb, const QDateTime&
 // The two lower rows' currencies for a source: the two that are neither
 // USD, EUR nor the home currency (BYN and UAH when there is no home).
 std::array<int, 2> LowerRateRows(int source);
-
-// Rates closer than this count as unchanged.
-inline constexpr double kRateTolerance = 0.0001;
 
 } // namespace velmora

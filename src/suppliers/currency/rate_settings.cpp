@@ -4,6 +4,9 @@
 
 #include "storage/settings_store.h"
 
+#include <QLocale>
+#include <QStringList>
+
 #include <cmath>
 
 namespace velmora::rate_settings {
@@ -17,6 +20,10 @@ QString rateSettingName(int currencyIndex)
 {
     return QStringLiteral("ValutaKurs_") + CurrencyCode(currencyIndex);
 }
+
+const QString kPricedAtRates = QStringLiteral("PricedAtRates");
+const QString kTypeText = QStringLiteral("TypeText");
+const QString kDisplayKey = QStringLiteral("display");
 
 } // namespace
 
@@ -91,13 +98,51 @@ void writeDouble(db::Connection& priceDb, const QString& name, double value)
 double storedRate(db::Connection& priceDb, int currencyIndex)
 {
     const double rate = readDouble(priceDb, rateSettingName(currencyIndex), 1.0);
-    // A rate of 0 or less would divide by zero in every conversion.
-    return rate > 0 ? rate : 1.0;
+    // A rate of 0 or less would divide by zero in every conversion, and one
+    // beyond any real rate would price every offer at 0 or near infinity.
+    return IsUsableRate(rate) ? rate : 1.0;
 }
 
 void storeRate(db::Connection& priceDb, int currencyIndex, double rate)
 {
     writeDouble(priceDb, rateSettingName(currencyIndex), rate);
+}
+
+// "USD=73.4567;EUR=80.1234;RUB=1;BYN=28.1234;UAH=2.51234;display=2"
+void setPricedAtRates(db::Connection& priceDb, const CurrencyTable& table)
+{
+    QStringList parts;
+    for (int i = 0; i < kCurrencyCount; ++i)
+        parts << CurrencyCode(i) + u'=' + QString::number(table.rates[size_t(i)], 'g', 17);
+    parts << kDisplayKey + u'=' + QString::number(table.displayIndex);
+    WritePriceDbSetting(priceDb, kPricedAtRates, kTypeText, parts.join(u';'));
+}
+
+std::optional<CurrencyTable> pricedAtRates(db::Connection& priceDb)
+{
+    SettingsStore store(priceDb);
+    if (!store.contains(kPricedAtRates))
+        return std::nullopt;
+    const QStringList parts = store.readText(kPricedAtRates).split(u';');
+    CurrencyTable table;
+    int found = 0;
+    for (const QString& part : parts) {
+        const QString key = part.section(u'=', 0, 0);
+        bool ok = false;
+        const double value = QLocale::c().toDouble(part.section(u'=', 1), &ok);
+        if (!ok)
+            return std::nullopt;
+        if (key == kDisplayKey && CurrencyTable::isCurrencyIndex(int(value))) {
+            table.displayIndex = int(value);
+            ++found;
+        } else if (const int index = CurrencyIndexOfCode(key); index >= 0) {
+            table.rates[size_t(index)] = value;
+            ++found;
+        }
+    }
+    if (found != kCurrencyCount + 1)
+        return std::nullopt;
+    return table;
 }
 
 } // namespace velmora::rate_settings

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "currency_table.h"
+
 #include "platform/db/connection.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace velmora::rate_settings {
 
@@ -25,9 +29,16 @@ bool downloadEnabled(db::Connection& priceDb);
 void setDownloadEnabled(db::Connection& priceDb, bool on);
 
 // "ValutaKurs_" + code (TypeDouble, "1"): the last rate of a currency. A
-// stored value that is not a positive number reads as 1.
+// stored value that is no usable rate (IsUsableRate) reads as 1.
 double storedRate(db::Connection& priceDb, int currencyIndex);
 void storeRate(db::Connection& priceDb, int currencyIndex, double rate);
+
+// PricedAtRates (TypeText): the rates and display currency the offers were
+// last re-priced with, written in the re-pricing's own transaction, so a
+// re-pricing that failed after its rates were stored is seen as due. None
+// when never written or unreadable; reading never creates the row.
+std::optional<CurrencyTable> pricedAtRates(db::Connection& priceDb);
+void setPricedAtRates(db::Connection& priceDb, const CurrencyTable& table);
 
 // Writes a TypeDouble setting from a number, locale-independent.
 void writeDouble(db::Connection& priceDb, const QString& name, double value);

@@ -1,0 +1,339 @@
+// How long the window's thread stops answering while the program runs its
+// long operations as the windows start them. A 10 ms timer ticks on the main
+// thread all the while; the latest a tick comes is the stall. One line per
+// operation:
+//
+//   <operation> stall <ms> whole <ms>
+//
+// "whole" is the time from the start until the operation has ended. The
+// goal is no stall above 100 ms.
+//
+//   main_thread_stalls [--offers N] [filter...]
+//
+// runs the operations whose name contains any filter (all without one) on
+// generated inputs; nothing is kept. --offers sets the size of the large
+// inputs (1000000 by default): the offers of the database the program
+// starts on, the rows of the price list a queue run loads.
+//
+// To add an operation: write a function `void name(Bench& bench)` below
+// that builds its inputs (generated, in bench.folder(), unmeasured), then
+// calls bench.measure(start, ended): `start` begins the operation as the
+// window does (a click, a typed text, the program's start), `ended` tells
+// when it is over; the events run meanwhile. Then add a line with its name
+// and function to kOperations.
+#include "app/program.h"
+#include "app/velmora_application.h"
+#include "platform/db/connection.h"
+#include "storage/schema.h"
+#include "storage/settings_store.h"
+#include "suppliers/currency/currency_panel.h"
+#include "suppliers/currency/rate_refresh.h"
+#include "suppliers/currency/rate_settings.h"
+#include "suppliers/currency/reprice.h"
+#include "suppliers/loader/load_queue_panel.h"
+#include "offer_generator.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace velmora;
+
+namespace {
+
+// A rate feed that takes the connection and never answers: the listening
+// socket is never accepted from, so every request waits out its timeout.
+class SilentFeed {
+public:
+    SilentFeed()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0
+            || ::listen(socket_, 16) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            std::fprintf(stderr, "no silent feed: the rate feed points nowhere\n");
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentFeed() { ::close(socket_); }
+    SilentFeed(const SilentFeed&) = delete;
+    SilentFeed& operator=(const SilentFeed&) = delete;
+
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+private:
+    int socket_ = -1;
+    quint16 port_ = 0;
+};
+
+// The lateness of a 10 ms timer on the main thread.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(kTickMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+
+    void start()
+    {
+        worstMs_ = 0;
+        since_.start();
+        timer_.start();
+    }
+    void stop()
+    {
+        tick();
+        timer_.stop();
+    }
+    double worstMs() const { return worstMs_; }
+
+private:
+    static constexpr int kTickMs = 10;
+
+    void tick()
+    {
+        worstMs_ = std::max(worstMs_, since_.nsecsElapsed() / 1e6 - kTickMs);
+        since_.restart();
+    }
+
+    QTimer timer_;
+    QElapsedTimer since_;
+    double worstMs_ = 0;
+};
+
+class Bench {
+public:
+    explicit Bench(int offers) : offers_(offers) {}
+
+    int offers() const { return offers_; }
+    QString folder() const { return folder_->path() + u'/'; }
+    // A fresh folder for the next operation's inputs.
+    void beginOperation(const char* name)
+    {
+        name_ = name;
+        folder_ = std::make_unique<QTemporaryDir>();
+    }
+
+    // Starts the probe, runs `start`, then the events until `ended` holds
+    // (at most `limitMs`); prints the operation's line.
+    void measure(const std::function<void()>& start, const std::function<bool()>& ended, int limitMs = 600000)
+    {
+        StallProbe probe;
+        QElapsedTimer whole;
+        whole.start();
+        probe.start();
+        start();
+        while (!ended() && whole.elapsed() < limitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        probe.stop();
+        const bool finished = ended();
+        std::printf("%s stall %.0f whole %.0f%s\n", name_, probe.worstMs(), whole.nsecsElapsed() / 1e6,
+                    finished ? "" : " (not ended)");
+        std::fflush(stdout);
+    }
+
+    // A price database of `offers` generated offers, 40 % of them quoted in
+    // foreign currencies and priced at the stored rates, made once per run
+    // and copied for each operation.
+    QString largePriceDatabase()
+    {
+        if (!largeDatabase_) {
+            largeDatabase_ = std::make_unique<QTemporaryDir>();
+            const QString path = largeDatabase_->filePath(QStringLiteral("PRICE.vdb"));
+            createPriceDatabase(path);
+            db::Connection priceDb(path);
+            search::bench::generateOffers(priceDb, offers_, 40, 20240305, true);
+            rate_settings::storeRate(priceDb, CurrencyUSD, 90);
+            rate_settings::storeRate(priceDb, CurrencyEUR, 100);
+            RepriceForeignGoods(priceDb, StoredCurrencyRates(priceDb).table, PriceRounding{});
+            priceDb.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        return largeDatabase_->filePath(QStringLiteral("PRICE.vdb"));
+    }
+
+    // An installation whose data folder already holds its databases (a
+    // start that is not the first): `priceDatabase` as PRICE.vdb, the
+    // bench's user its administrator. The feed is the silent one.
+    ProgramOptions installation(const QString& priceDatabase)
+    {
+        const QString program = folder() + QStringLiteral("program/");
+        const QString data = folder() + QStringLiteral("data/");
+        QDir().mkpath(program);
+        QDir().mkpath(data);
+        createPriceDatabase(program + QStringLiteral("PRICE.vdb"));
+        createOrderDatabase(program + QStringLiteral("BaseZakaz.vdb"));
+        QFile::copy(program + QStringLiteral("BaseZakaz.vdb"), data + QStringLiteral("BaseZakaz.vdb"));
+        QFile::copy(priceDatabase, data + QStringLiteral("PRICE.vdb"));
+        QFile ini(program + QStringLiteral("SetupUser.ini"));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[SetupUsers]\r\nUserAdminName=bench\r\n");
+        ini.close();
+        qputenv("VELMORA_RATES_BASE_URL", feed_.baseUrl().toUtf8());
+
+        ProgramOptions options;
+        options.folders = {program, data, QStringLiteral("bench")};
+        options.interactive = false;
+        options.dialogs.message = [](const QString&) {};
+        options.dialogs.confirm = [](const QString&) { return false; };
+        return options;
+    }
+
+private:
+    const int offers_;
+    const char* name_ = "";
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<QTemporaryDir> largeDatabase_;
+    SilentFeed feed_;
+};
+
+template <typename T>
+T* windowChild(Program& program, const char* name = nullptr)
+{
+    return name ? program.Form_main()->findChild<T*>(QLatin1String(name)) : program.Form_main()->findChild<T*>();
+}
+
+bool currencyIdle(Program& program)
+{
+    auto* panel = windowChild<CurrencyPanel>(program);
+    auto* timer = windowChild<QTimer>(program, "Timer_ValutaKursUpdate");
+    return panel && !panel->repricingRunning() && !(timer && timer->isActive());
+}
+
+// The program starts on a database of many offers while the rate feed does
+// not answer: ended when the window is up and idle (the feed still silent).
+void startupSilentFeed(Bench& bench)
+{
+    const ProgramOptions options = bench.installation(bench.largePriceDatabase());
+    std::optional<Program> program;
+    bench.measure(
+        [&] {
+            program.emplace(options);
+            program->start();
+        },
+        [&] { return program->Form_main() && program->Form_main()->isVisible() && currencyIdle(*program); });
+}
+
+// A rate typed into the dollar's field re-prices every foreign offer after
+// the re-pricing timer's 1500 ms.
+void rateChangeReprice(Bench& bench)
+{
+    Program program(bench.installation(bench.largePriceDatabase()));
+    program.start();
+    while (!currencyIdle(program))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    auto* dollar = windowChild<QLineEdit>(program, "Edit_Dollar");
+    bench.measure([&] { dollar->setText(QStringLiteral("91,5")); },
+                  [&] { return currencyIdle(program); });
+}
+
+// A queue run of one price list of many rows quoted in dollars; the dollar
+// is typed anew during the run, so its offers are re-priced after it.
+void queueRunReprice(Bench& bench)
+{
+    const QString csv = bench.folder() + QStringLiteral("Бета.csv");
+    {
+        QFile file(csv);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        QByteArray rows;
+        for (int n = 1; n <= bench.offers(); ++n) {
+            rows += "B" + QByteArray::number(n) + ";Item " + QByteArray::number(n) + ";"
+                    + QByteArray::number(1 + n % 997) + "." + QByteArray::number(n % 100) + "\r\n";
+            if (rows.size() > (1 << 20)) {
+                file.write(rows);
+                rows.clear();
+            }
+        }
+        file.write(rows);
+    }
+    const QString price = bench.folder() + QStringLiteral("PRICE.vdb");
+    createPriceDatabase(price);
+    {
+        db::Connection priceDb(price);
+        rate_settings::storeRate(priceDb, CurrencyUSD, 90);
+        db::Statement list = priceDb.prepare(QStringLiteral(
+            "INSERT INTO AllPostavSetup (Id, Postavshik, Path, SheetCount, Obrab, PostavVisible, Dates,"
+            " PriceConversion, Valuta) VALUES (1, 'Бета', ?1, 1, '', 1, 0, 1, 0)"));
+        list.bindText(1, csv).execute();
+        priceDb.exec(QStringLiteral(
+            "INSERT INTO AllPostavPage (Postavshik, SheetName, Column_art, Column_Tovar, Column_Price,"
+            " Column_Pricemax, Column_Sklad, Column_Garant, Column_Description, Column_TextNoName, Obrab, Nacen,"
+            " Valuta, PriceSet, TovarPrefiks) VALUES ('Бета', 'Бета', 1, 2, 3, 0, 0, 0, 0, 0, '', 0, 0, 0, '')"));
+    }
+    ProgramOptions options = bench.installation(price);
+    {
+        db::Connection orderDb(options.folders.dataFolder + QStringLiteral("BaseZakaz.vdb"));
+        WriteSetting(orderDb, QStringLiteral("AutoExportPrice"), QStringLiteral("TypeBoolean"), QStringLiteral("False"));
+    }
+    Program program(options);
+    program.start();
+    while (!currencyIdle(program))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    auto* queue = windowChild<loader::LoadQueuePanel>(program);
+    auto* button = windowChild<QPushButton>(program, "Button_LoadPrice");
+    auto* dollar = windowChild<QLineEdit>(program, "Edit_Dollar");
+    bool typed = false;
+    bench.measure([&] { button->click(); },
+                  [&] {
+                      if (!typed && queue->isLoadRunning()) {
+                          dollar->setText(QStringLiteral("92"));
+                          typed = true;
+                      }
+                      return typed && !queue->isLoadRunning() && currencyIdle(program);
+                  });
+}
+
+struct Operation {
+    const char* name;
+    void (*run)(Bench&);
+};
+
+const Operation kOperations[] = {
+    {"startup_silent_feed", startupSilentFeed},
+    {"queue_run_with_reprice", queueRunReprice},
+    {"rate_change_reprice", rateChangeReprice},
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    VelmoraApplication app(argc, argv);
+    QStringList filters = QCoreApplication::arguments().mid(1);
+    int offers = 1000000;
+    if (const qsizetype at = filters.indexOf(QStringLiteral("--offers")); at >= 0 && at + 1 < filters.size()) {
+        offers = std::max(1, filters.at(at + 1).toInt());
+        filters.remove(at, 2);
+    }
+
+    Bench bench(offers);
+    for (const Operation& operation : kOperations) {
+        const QString name = QString::fromLatin1(operation.name);
+        if (!filters.isEmpty()
+            && std::none_of(filters.cbegin(), filters.cend(), [&](const QString& f) { return name.contains(f); }))
+            continue;
+        bench.beginOperation(operation.name);
+        operation.run(bench);
+    }
+    return 0;
+}
