@@ -1,7 +1,7 @@
 #include "velmora_application.h"
 
 #include "missing_qt_texts.h"
-#include "platform/files/error_text.h"
+#include "platform/widgets/guarded.h"
 #include "screen_fit.h"
 #include "user_dialogs.h"
 
@@ -50,12 +50,13 @@ void VelmoraApplication::installRussianTranslations()
 
 bool VelmoraApplication::notify(QObject* receiver, QEvent* event)
 {
+    // Every handler runs its work through guarded(); this is the net under
+    // them, for a failure that got past one all the same. It is shown with
+    // the same text, and the program goes on.
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        reportError(ErrorText(error));
     } catch (...) {
-        reportError(QStringLiteral("Неизвестная ошибка"));
+        reportError(caughtErrorText());
     }
     return false;
 }

@@ -6,8 +6,10 @@
 
 namespace velmora {
 
-// The application object. An exception that escapes an event handler ends
-// here: it is shown to the user and the program goes on.
+// The application object. Every window handler runs its work through
+// guarded() (platform/widgets/guarded.h), which shows what it throws; an
+// exception that got past a handler all the same ends here, is shown the
+// same way, and the program goes on.
 class VelmoraApplication : public QApplication {
     Q_OBJECT
 public:
