@@ -47,6 +47,7 @@ void createUserExport(MainWiring& wiring)
             environment.userIniPath = wiring.globals.UserIniPath;
             environment.ormita = wiring.globals.ClientModeOrmita;
             environment.runner = runner;
+            environment.error = wiring.form.dialogs().error;
             window = new orders::Form_UserExport(std::move(environment), &wiring.form);
             QObject::connect(window, &orders::Form_UserExport::closed, &wiring,
                              [&wiring] { setMainStatusText(wiring.form, 1, QString()); });

@@ -8,6 +8,7 @@
 #include "orders/order_rate.h"
 #include "orders/ui/form_postav_zakaz.h"
 #include "orders/ui/form_setup_svod.h"
+#include "orders/ui/form_user_export.h"
 #include "orders/ui/form_zakaz_excel.h"
 #include "platform/files/cp1251.h"
 #include "platform/spreadsheet/handover.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace velmora::orders {
@@ -440,6 +442,47 @@ TEST(DistributionWindow, TheExportPageWritesOrdersAndTheComparisonSheet)
         svod->close();
     });
     child<QPushButton>(w, "Button_SvodPrice")->click();
+}
+
+// A window shown over a database it cannot read says why in its error sink
+// and stays up: the failure stops at the window's handler, it never passes
+// through Qt's show event to whoever showed the window.
+TEST(OrderListWindows, AWindowShownOverAnUnreadableTableSaysWhyAndStaysUp)
+{
+    const struct {
+        const char* window;
+        const char* table; // dropped from the price database
+        std::function<std::unique_ptr<QDialog>(OrderFolder&, MessageSink)> make;
+    } cases[] = {
+        {"Form_SetupSvod", "svod",
+         [](OrderFolder& folder, MessageSink error) {
+             SetupSvodEnvironment env;
+             env.priceDb = &folder.price;
+             env.programFolder = folder.program;
+             env.error = std::move(error);
+             return std::make_unique<Form_SetupSvod>(std::move(env));
+         }},
+        {"Form_UserExport", "AllPostavSetup",
+         [](OrderFolder& folder, MessageSink error) {
+             UserExportEnvironment env;
+             env.priceDb = &folder.price;
+             env.orderDb = &folder.order;
+             env.programFolder = folder.program;
+             env.error = std::move(error);
+             return std::make_unique<Form_UserExport>(std::move(env));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        OrderFolder folder;
+        folder.price.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(c.table)));
+        QStringList errors;
+        std::unique_ptr<QDialog> window = c.make(folder, [&errors](const QString& text) { errors << text; });
+        EXPECT_NO_THROW(window->show());
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(QLatin1String(c.table))) << errors[0].toStdString();
+        EXPECT_TRUE(window->isVisible());
+    }
 }
 
 } // namespace

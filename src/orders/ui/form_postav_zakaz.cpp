@@ -10,7 +10,7 @@
 #include "orders/ui/order_field_filters.h"
 #include "orders/zakaz_list.h"
 #include "platform/db/text_functions.h"
-#include "platform/files/error_text.h"
+#include "platform/widgets/guarded.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -296,31 +296,19 @@ double Form_PostavZakaz::rate() const
 
 int Form_PostavZakaz::roundDigits() const { return env_.roundDigits ? env_.roundDigits() : 2; }
 
-bool Form_PostavZakaz::guarded(const std::function<void()>& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const std::exception& e) {
-        if (env_.error)
-            env_.error(ErrorText(e));
-        return false;
-    }
-}
-
 void Form_PostavZakaz::FormShow()
 {
     Panel_PriceSetup->hide();
     RadioButton_SelTovar->setChecked(true);
     PageControl->setCurrentIndex(0);
     // Goods distributed before keep their units, given by hand or not.
-    guarded([this] { AutoDistribute(*env_.priceDb, DistributionScope::UndistributedGoods); });
+    guarded(env_.error, [this] { AutoDistribute(*env_.priceDb, DistributionScope::UndistributedGoods); });
     reload(0, QString());
 
     // The contact list: the suppliers of the matching tables and those of
     // the order.
     std::map<QString, QString> suppliers;
-    guarded([&] {
+    guarded(env_.error, [&] {
         db::Statement select =
             env_.priceDb->prepare(QStringLiteral("SELECT Postavshik FROM postavshik ORDER BY Postavshik"));
         while (select.step())
@@ -341,7 +329,7 @@ void Form_PostavZakaz::FormShow()
 
 void Form_PostavZakaz::reload(qint64 zakazId, const QString& supplier)
 {
-    guarded([this] { goods_ = ReadDistribution(*env_.priceDb); });
+    guarded(env_.error, [this] { goods_ = ReadDistribution(*env_.priceDb); });
     currentGood_ = nullptr;
     offersModel_->reset(nullptr, roundDigits());
     goodsModel_->reset(&goods_, rate(), roundDigits());
@@ -415,7 +403,7 @@ void Form_PostavZakaz::Button_SelPostavZakazClick()
     const qint64 id = currentGood_->line.id;
     const QString supplier = offer->supplier;
     AddUnitsOutcome outcome = AddUnitsOutcome::Done;
-    if (!guarded([&] { outcome = AddUnits(*env_.priceDb, *currentGood_, supplier, k); }))
+    if (!guarded(env_.error, [&] { outcome = AddUnits(*env_.priceDb, *currentGood_, supplier, k); }))
         return;
     if (outcome == AddUnitsOutcome::TooMany) {
         if (env_.message)
@@ -428,7 +416,7 @@ void Form_PostavZakaz::Button_SelPostavZakazClick()
 void Form_PostavZakaz::Button_AutoRaspredClick()
 {
     const qint64 id = currentGood_ ? currentGood_->line.id : 0;
-    if (guarded([this] { AutoDistribute(*env_.priceDb, DistributionScope::AllGoods); }))
+    if (guarded(env_.error, [this] { AutoDistribute(*env_.priceDb, DistributionScope::AllGoods); }))
         reload(id, QString());
 }
 
@@ -454,7 +442,7 @@ void Form_PostavZakaz::Button_PriceSetupClick()
     const SupplierOffer* offer = goodsModel_->offerAt(DBGrid_ZakazTovarSel->currentIndex().row());
     const QString supplier = offer ? offer->supplier : QString();
     const qint64 id = priceSetupId_;
-    if (guarded([&] { SetZakazPriceOut(*env_.priceDb, id, ParseOrderDecimal(Edit_PriceSetup->text())); }))
+    if (guarded(env_.error, [&] { SetZakazPriceOut(*env_.priceDb, id, ParseOrderDecimal(Edit_PriceSetup->text())); }))
         reload(id, supplier);
 }
 
@@ -507,7 +495,7 @@ void Form_PostavZakaz::refreshExportRows()
 void Form_PostavZakaz::ShowPostavInfo(const QString& supplier)
 {
     SupplierContacts contacts;
-    guarded([&] { contacts = ReadSupplierContacts(*env_.priceDb, supplier).value_or(SupplierContacts{}); });
+    guarded(env_.error, [&] { contacts = ReadSupplierContacts(*env_.priceDb, supplier).value_or(SupplierContacts{}); });
     Edit_NameFull->setText(contacts.nameFull);
     Edit_Address->setText(contacts.address);
     Edit_Person->setText(contacts.person);
@@ -522,7 +510,7 @@ void Form_PostavZakaz::Button_SavePostavInfoClick()
         return;
     const SupplierContacts contacts{Edit_NameFull->text(), Edit_Address->text(), Edit_Person->text(),
                                     Edit_Phones->text(), Edit_Mail->text()};
-    guarded([&] { SaveSupplierContacts(*env_.priceDb, supplier, contacts); });
+    guarded(env_.error, [&] { SaveSupplierContacts(*env_.priceDb, supplier, contacts); });
 }
 
 void Form_PostavZakaz::exportSuppliers(const QStringList& suppliers)
@@ -536,7 +524,7 @@ void Form_PostavZakaz::exportSuppliers(const QStringList& suppliers)
     input.progress = env_.progress;
     for (const QString& supplier : suppliers) {
         QString path;
-        if (!guarded([&] { path = ExportOrderPostav(input, goods_, supplier); }))
+        if (!guarded(env_.error, [&] { path = ExportOrderPostav(input, goods_, supplier); }))
             return;
         if (env_.handOver)
             env_.handOver(path);
@@ -550,7 +538,7 @@ void Form_PostavZakaz::Button_ExportAllClick() { exportSuppliers(ExportSuppliers
 void Form_PostavZakaz::exportNotOrdered(const NotFoundRows& rows)
 {
     QString path;
-    if (guarded([&] { path = ExportNoTovar(rows, kNotOfferedFileName, kNotOfferedTemplate, env_.programFolder); }) &&
+    if (guarded(env_.error, [&] { path = ExportNoTovar(rows, kNotOfferedFileName, kNotOfferedTemplate, env_.programFolder); }) &&
         !path.isEmpty() && env_.handOver)
         env_.handOver(path);
 }

@@ -98,8 +98,6 @@ private:
     ExportChoice exportChoice() const;
     void exportSuppliers(const QStringList& suppliers);
     void exportNotOrdered(const NotFoundRows& rows);
-    // Runs a step; a failure is shown.
-    bool guarded(const std::function<void()>& step);
 
     PostavZakazEnvironment env_;
     QVector<DistributedGood> goods_;

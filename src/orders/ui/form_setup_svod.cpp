@@ -2,7 +2,7 @@
 
 #include "orders/comparison_sheet.h"
 #include "orders/ui/named_widgets.h"
-#include "platform/files/error_text.h"
+#include "platform/widgets/guarded.h"
 #include "storage/value_helpers.h"
 
 #include <QCheckBox>
@@ -139,7 +139,7 @@ void Form_SetupSvod::FormShow()
     PageControl_Svod->setCurrentIndex(0);
     stack_->setCurrentWidget(PageControl_Svod);
     templateName_ = kComparisonTemplateName;
-    LoadTemplate();
+    guarded(env_.error, [this] { LoadTemplate(); });
 }
 
 void Form_SetupSvod::showFileNameBoxes(bool withDate)
@@ -174,14 +174,7 @@ void Form_SetupSvod::LoadTemplate()
     showFileNameBoxes(stored.fileDate);
     Edit_ExcelTemplate->setText(stored.templatePath);
     CheckListBox_Postav->clear();
-    QStringList suppliers;
-    try {
-        suppliers = ComparisonSuppliers(*env_.priceDb);
-    } catch (const std::exception& e) {
-        if (env_.error)
-            env_.error(ErrorText(e));
-    }
-    for (const QString& supplier : suppliers) {
+    for (const QString& supplier : ComparisonSuppliers(*env_.priceDb)) {
         auto* item = new QListWidgetItem(supplier, CheckListBox_Postav);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(ComparisonSupplierChosen(iniPath(), templateName_, supplier) ? Qt::Checked : Qt::Unchecked);
@@ -190,7 +183,7 @@ void Form_SetupSvod::LoadTemplate()
 
 void Form_SetupSvod::CheckBox_FileDateClick()
 {
-    showFileNameBoxes(CheckBox_FileDate->isChecked());
+    guarded(env_.error, [this] { showFileNameBoxes(CheckBox_FileDate->isChecked()); });
 }
 
 bool Form_SetupSvod::SaveTemplate()
@@ -249,27 +242,22 @@ void Form_SetupSvod::SpeedButton_ExcelTemplateClick()
 
 void Form_SetupSvod::BitBtn_ExportExcelSvodPriceClick()
 {
-    if (!SaveTemplate())
-        return;
-    ComparisonInput input;
-    input.priceDb = env_.priceDb;
-    input.iniPath = iniPath();
-    input.templateName = templateName_;
-    input.programFolder = env_.programFolder;
-    input.roundDigits = env_.roundDigits ? env_.roundDigits() : 2;
-    input.kursRub = env_.kursRub ? env_.kursRub() : 27.0;
-    input.orderRate = env_.orderRate ? env_.orderRate() : 1;
-    input.progress = env_.progress;
-    QString path;
-    try {
-        path = WriteComparisonSheet(input);
-    } catch (const std::exception& e) {
-        if (env_.error)
-            env_.error(ErrorText(e));
-        return;
-    }
-    if (env_.handOver)
-        env_.handOver(path);
+    guarded(env_.error, [this] {
+        if (!SaveTemplate())
+            return;
+        ComparisonInput input;
+        input.priceDb = env_.priceDb;
+        input.iniPath = iniPath();
+        input.templateName = templateName_;
+        input.programFolder = env_.programFolder;
+        input.roundDigits = env_.roundDigits ? env_.roundDigits() : 2;
+        input.kursRub = env_.kursRub ? env_.kursRub() : 27.0;
+        input.orderRate = env_.orderRate ? env_.orderRate() : 1;
+        input.progress = env_.progress;
+        const QString path = WriteComparisonSheet(input);
+        if (env_.handOver)
+            env_.handOver(path);
+    });
 }
 
 } // namespace velmora::orders

@@ -46,7 +46,6 @@ public:
 
 public slots:
     void FormShow();
-    void LoadTemplate();
     // Stores the controls as the template; false when the file could not be written.
     bool SaveTemplate();
     void CheckBox_FileDateClick();
@@ -60,6 +59,8 @@ protected:
 
 private:
     void buildControls();
+    // The stored template in the controls; throws what reading it throws.
+    void LoadTemplate();
     void showFileNameBoxes(bool withDate);
     void refreshFileName();
 

@@ -5,6 +5,7 @@
 #include "orders/user_export_thread.h"
 #include "platform/db/text_functions.h"
 #include "platform/files/ini_file.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 #include "suppliers/brands/markup_scales.h"
 #include "suppliers/brands/markup_scales_box.h"
@@ -171,6 +172,13 @@ void Form_UserExport::FormShow()
 {
     PageControl_UserExport->setCurrentIndex(0);
     showPages();
+    guarded(env_.error, [this] { readLists(); });
+    if (env_.runner)
+        Button_Export->setText(env_.runner->isRunning() ? kUserExportStopCaption : kUserExportCaption);
+}
+
+void Form_UserExport::readLists()
+{
     // The second client's own stock has its own name (SetupUser.ini; the
     // price-list settings file's path stays as it is).
     OwnStockName = kOwnStockName;
@@ -197,8 +205,6 @@ void Form_UserExport::FormShow()
     }
     rebuildLists();
     loadSettings();
-    if (env_.runner)
-        Button_Export->setText(env_.runner->isRunning() ? kUserExportStopCaption : kUserExportCaption);
 }
 
 void Form_UserExport::rebuildLists()
@@ -249,7 +255,9 @@ void Form_UserExport::Button_PathClick()
         if (!folder.endsWith(u'/'))
             folder += u'/';
         Edit_PathTemplate->setText(folder);
-        SettingsStore(*env_.orderDb).write(kUserExportFolderSetting, QStringLiteral("TypeText"), folder);
+        guarded(env_.error, [&] {
+            SettingsStore(*env_.orderDb).write(kUserExportFolderSetting, QStringLiteral("TypeText"), folder);
+        });
     }
     showPages();
 }
@@ -292,14 +300,16 @@ void Form_UserExport::Button_ExportClick()
         env_.runner->stop();
         return;
     }
-    saveSettings();
-    UserExportRequest request;
-    request.supplierNames = SupplierNames;
-    request.ownStockName = OwnStockName;
-    request.folder = ReadUserExportFolder(*env_.orderDb, env_.programFolder);
-    request.programFolder = env_.programFolder;
-    if (env_.runner->start(request))
-        Button_Export->setText(kUserExportStopCaption);
+    guarded(env_.error, [this] {
+        saveSettings();
+        UserExportRequest request;
+        request.supplierNames = SupplierNames;
+        request.ownStockName = OwnStockName;
+        request.folder = ReadUserExportFolder(*env_.orderDb, env_.programFolder);
+        request.programFolder = env_.programFolder;
+        if (env_.runner->start(request))
+            Button_Export->setText(kUserExportStopCaption);
+    });
 }
 
 void Form_UserExport::SyncExportStatus(const QString&, const QString& caption) { Button_Export->setText(caption); }

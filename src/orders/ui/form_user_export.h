@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/connection.h"
+#include "platform/files/message_sink.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -30,6 +31,7 @@ struct UserExportEnvironment {
     QString userIniPath;               // SetupUser.ini: the key Brevik-Moto
     bool ormita = false;               // ClientModeOrmita
     UserExportRunner* runner = nullptr;
+    MessageSink error;                 // failures
 };
 
 // "Экспорт сводного прайс-листа": the suppliers whose stock goes into the
@@ -68,6 +70,9 @@ protected:
 
 private:
     void buildControls();
+    // The suppliers' lists, the own stock's name and the stored settings;
+    // throws what reading them throws.
+    void readLists();
     void rebuildLists();
     void loadSettings();
     void saveSettings();

@@ -4,8 +4,8 @@
 #include "orders/order_rate.h"
 #include "orders/supplier_order_exports.h"
 #include "orders/ui/named_widgets.h"
-#include "platform/files/error_text.h"
 #include "platform/spreadsheet/view/sheet_picker.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 #include "storage/value_helpers.h"
 
@@ -147,7 +147,7 @@ void Form_ZakazExcel::loadSettings()
 {
     if (!env_.orderDb)
         return;
-    try {
+    guarded(env_.error, [this] {
         SettingsStore store(*env_.orderDb);
         Edit_Path->setText(store.readText(QStringLiteral("Edit_Path_ZakazExcel")));
         ComboBox_Sheet->clear();
@@ -165,10 +165,7 @@ void Form_ZakazExcel::loadSettings()
         const bool byName = store.readBoolean(QStringLiteral("RadioButton_SelTovarZakaz"), QStringLiteral("0"));
         (byName && !byArticle ? RadioButton_SelTovarZakaz : RadioButton_SelArtZakaz)->setChecked(true);
         CheckBox_PriceZakaz->setChecked(store.readBoolean(QStringLiteral("CheckBox_PriceZakaz"), QStringLiteral("0")));
-    } catch (const std::exception& e) {
-        if (env_.error)
-            env_.error(ErrorText(e));
-    }
+    });
 }
 
 void Form_ZakazExcel::SpeedButton_PathClick()
@@ -198,7 +195,7 @@ void Form_ZakazExcel::ComboBox_ArtChange()
 
 void Form_ZakazExcel::Button_SaveZakazExcelClick()
 {
-    try {
+    const bool saved = guarded(env_.error, [this] {
         SettingsStore store(*env_.orderDb);
         store.write(QStringLiteral("Edit_Path_ZakazExcel"), QStringLiteral("TypeText"), Edit_Path->text());
         store.write(QStringLiteral("ComboBox_SheetMaxItems_ZakazExcel"), QStringLiteral("TypeInteger"),
@@ -222,11 +219,9 @@ void Form_ZakazExcel::Button_SaveZakazExcelClick()
         writeFlag("RadioButton_SelArtZakaz", RadioButton_SelArtZakaz->isChecked());
         writeFlag("RadioButton_SelTovarZakaz", RadioButton_SelTovarZakaz->isChecked());
         writeFlag("CheckBox_PriceZakaz", CheckBox_PriceZakaz->isChecked());
-    } catch (const std::exception& e) {
-        if (env_.error)
-            env_.error(ErrorText(e));
+    });
+    if (!saved)
         return;
-    }
     ProgressBar_Load->hide();
     showResultPanel(QStringLiteral("Настройки сохранены в базе данных."), true);
 }
@@ -270,33 +265,33 @@ void Form_ZakazExcel::Button1Click()
     progress.step = [this] { ProgressBar_Load->setValue(ProgressBar_Load->value() + 1); };
 
     OrderImportResult result;
-    try {
+    bool missingFile = false;
+    const bool imported = guarded(env_.error, [&] {
         Label_Info->setText(QStringLiteral("Загрузка данных из Excel"));
         if (env_.orderDb)
             settings.rate = ReadZakazRate(*env_.orderDb, env_.roublesPerDisplayUnit);
-        result = ImportOrder(*env_.priceDb, Edit_Path->text().trimmed(), settings,
-                             env_.roundDigits ? env_.roundDigits() : 2, progress);
-    } catch (const OrderImportError& e) {
-        if (e.message() == kMissingOrderFileMessage) {
-            showResultPanel(e.message(), true);
-        } else {
-            showResultPanel(QString(), true);
-            if (env_.error)
-                env_.error(e.message());
+        try {
+            result = ImportOrder(*env_.priceDb, Edit_Path->text().trimmed(), settings,
+                                 env_.roundDigits ? env_.roundDigits() : 2, progress);
+        } catch (const OrderImportError& e) {
+            // A missing file is said in the panel, not in a message box.
+            if (e.message() != kMissingOrderFileMessage)
+                throw;
+            missingFile = true;
         }
-        return;
-    } catch (const std::exception& e) {
-        showResultPanel(QString(), true);
-        if (env_.error)
-            env_.error(ErrorText(e));
+    });
+    if (!imported || missingFile) {
+        showResultPanel(missingFile ? kMissingOrderFileMessage : QString(), true);
         return;
     }
 
-    // The order in Zakaz gets its number: a new one, or the one it had.
-    const QString ini = env_.priceListIniPath ? env_.priceListIniPath() : QString();
-    const int number = settings.addToOrder ? ReadImportOrderNumber(ini) : RaiseImportOrderNumber(ini, env_.error);
-    if (env_.orderImported)
-        env_.orderImported(ImportOrderNumberText(number), settings.addToOrder);
+    guarded(env_.error, [&] {
+        // The order in Zakaz gets its number: a new one, or the one it had.
+        const QString ini = env_.priceListIniPath ? env_.priceListIniPath() : QString();
+        const int number = settings.addToOrder ? ReadImportOrderNumber(ini) : RaiseImportOrderNumber(ini, env_.error);
+        if (env_.orderImported)
+            env_.orderImported(ImportOrderNumberText(number), settings.addToOrder);
+    });
 
     notFound_ = result.notFound;
     BitBtn_ExportNoTovar->setVisible(!notFound_.isEmpty());
@@ -311,13 +306,10 @@ void Form_ZakazExcel::Button_CloseClick()
 void Form_ZakazExcel::BitBtn_ExportNoTovarClick()
 {
     QString path;
-    try {
-        path = ExportNoTovar(notFound_, kNotImportedFileName, kNotImportedTemplate, env_.programFolder);
-    } catch (const std::exception& e) {
-        if (env_.error)
-            env_.error(ErrorText(e));
+    if (!guarded(env_.error, [&] {
+            path = ExportNoTovar(notFound_, kNotImportedFileName, kNotImportedTemplate, env_.programFolder);
+        }))
         return;
-    }
     if (!path.isEmpty() && env_.handOver)
         env_.handOver(path);
     accept();

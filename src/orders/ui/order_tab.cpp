@@ -7,7 +7,7 @@
 #include "orders/ui/order_line_delegate.h"
 #include "orders/ui/order_lines_model.h"
 #include "orders/ui/named_widgets.h"
-#include "platform/files/error_text.h"
+#include "platform/widgets/guarded.h"
 #include "platform/spreadsheet/handover.h"
 #include "storage/value_helpers.h"
 
@@ -236,22 +236,12 @@ void OrderTab::ClearClientFields()
     Edit_Text->clear();
 }
 
-void OrderTab::guarded(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const std::exception& error) {
-        if (env_.error)
-            env_.error(ErrorText(error));
-    }
-}
-
 // --- the order-number list and the current order
 
 bool OrderTab::FillOrderNumbers(int n)
 {
     bool found = false;
-    guarded([&] {
+    guarded(env_.error, [&] {
         const QList<int> stored = StoredOrderNumbers(*env_.orderDb);
         const int counter = stored.isEmpty() && n == 0 && env_.userIniPath ? ReadOrderCounter(env_.userIniPath()) : 0;
         const OrderNumberList list = BuildOrderNumberList(stored, n, counter);
@@ -275,7 +265,7 @@ void OrderTab::RefreshOrder()
         return;
     // An edit still open in the grid is kept, not dropped with the rows.
     delegate_->commitOpenEditor();
-    guarded([&] {
+    guarded(env_.error, [&] {
         const qint64 remembered = currentLineId();
         currentOrderNumber_ = number;
         lines_->setLines(ReadOrderLines(*env_.orderDb, number));
@@ -292,7 +282,7 @@ void OrderTab::UpdateOrderTotal()
         return;
     refreshingTotals_ = true;
     delegate_->commitOpenEditor();
-    guarded([&] {
+    guarded(env_.error, [&] {
         const qint64 remembered = currentLineId();
         lines_->setLines(ReadOrderLines(*env_.orderDb, currentOrderNumber_));
         selectLine(remembered);
@@ -319,20 +309,15 @@ qint64 OrderTab::currentLineId() const
 
 bool OrderTab::writeLineField(qint64 lineId, LineField field, const QString& text)
 {
-    try {
-        UpdateLineField(*env_.orderDb, lineId, field, text);
-        return true;
-    } catch (const std::exception& error) {
-        if (env_.error)
-            env_.error(ErrorText(error));
-        return false;
-    }
+    // Called by the grid's model from the view's editing: an edge as a
+    // handler is.
+    return guarded(env_.error, [&] { UpdateLineField(*env_.orderDb, lineId, field, text); });
 }
 
 void OrderTab::SpeedButton_ZakazNewClick()
 {
     emit orderPageRequested();
-    guarded([&] {
+    guarded(env_.error, [&] {
         const int number = IssueOrderNumber(*env_.orderDb, env_.userIniPath ? env_.userIniPath() : QString(),
                                             env_.error);
         FillOrderNumbers(number);
@@ -354,7 +339,7 @@ void OrderTab::Label_DelOneZakazClick()
     if (!env_.confirm || !env_.confirm(QStringLiteral("Удалить заказ  №") + QString::number(number) +
                                        QStringLiteral("  из базы?")))
         return;
-    guarded([&] {
+    guarded(env_.error, [&] {
         DeleteOrder(*env_.orderDb, number);
         int previous = 0;
         if (!ParseOrderNumber(ComboBox_ZakazNumber->itemText(ComboBox_ZakazNumber->currentIndex() - 1), &previous))
@@ -371,7 +356,7 @@ bool OrderTab::AddToOrder(const CardOffer& offer, const QString& quantityText)
     if (!ParseOrderNumber(ComboBox_ZakazNumber->currentText(), &number))
         return false;
     bool added = false;
-    guarded([&] {
+    guarded(env_.error, [&] {
         const AddedOffer result =
             AddOfferToOrder(*env_.orderDb, number, ComboBox_Client->currentText(), offer, quantityText);
         if (result.duplicate) {
@@ -396,7 +381,7 @@ void OrderTab::Button_ZakazAddTovarClick()
             env_.message(QStringLiteral("Не указан номер заказа!"));
         return;
     }
-    guarded([&] {
+    guarded(env_.error, [&] {
         AddBlankLine(*env_.orderDb, number, ComboBox_Client->currentText());
         RefreshOrder();
         if (lines_->rowCount() > 0)
@@ -409,7 +394,7 @@ void OrderTab::Label_ZakazDelClick(int row)
     const qint64 id = lines_->lineIdAt(row);
     if (id == 0)
         return;
-    guarded([&] { DeleteLine(*env_.orderDb, id); });
+    guarded(env_.error, [&] { DeleteLine(*env_.orderDb, id); });
     RefreshOrder();
 }
 
@@ -422,7 +407,7 @@ OrderClient OrderTab::clientFields() const
 
 void OrderTab::FillOrderClients(const QString& name)
 {
-    guarded([&] {
+    guarded(env_.error, [&] {
         const ClientList list = BuildClientList(ClientNames(*env_.orderDb), name);
         orderClientsFilling_ = true;
         ComboBox_Client->clear();
@@ -437,7 +422,7 @@ void OrderTab::ShowClientDetails(const QString& name)
 {
     if (orderClientsFilling_)
         return;
-    guarded([&] {
+    guarded(env_.error, [&] {
         const std::optional<OrderClient> client = FindClient(*env_.orderDb, name);
         Edit_Phone->setText(client ? client->phone : QString());
         Edit_Address->setText(client ? client->address : QString());
@@ -457,13 +442,13 @@ void OrderTab::StoreOrderClientName()
     int number = 0;
     if (!ParseOrderNumber(ComboBox_ZakazNumber->currentText(), &number))
         return;
-    guarded([&] { orders::StoreOrderClientName(*env_.orderDb, number, ComboBox_Client->currentText()); });
+    guarded(env_.error, [&] { orders::StoreOrderClientName(*env_.orderDb, number, ComboBox_Client->currentText()); });
 }
 
 void OrderTab::SaveOrderClient()
 {
     const OrderClient client = clientFields();
-    guarded([&] { orders::SaveOrderClient(*env_.orderDb, client, env_.confirm); });
+    guarded(env_.error, [&] { orders::SaveOrderClient(*env_.orderDb, client, env_.confirm); });
     FillOrderClients(client.name);
 }
 
@@ -471,7 +456,7 @@ void OrderTab::SpeedButton_ClientEditClick()
 {
     const OrderClient client = clientFields();
     bool changed = false;
-    guarded([&] { changed = EditOrderClient(*env_.orderDb, client, env_.confirm); });
+    guarded(env_.error, [&] { changed = EditOrderClient(*env_.orderDb, client, env_.confirm); });
     if (changed)
         FillOrderClients(client.name);
 }
@@ -480,7 +465,7 @@ void OrderTab::SpeedButton_ClientSelClick()
 {
     const QString name = ComboBox_Client->currentText();
     bool known = false;
-    guarded([&] { known = SelectOrderClient(*env_.orderDb, name, env_.message); });
+    guarded(env_.error, [&] { known = SelectOrderClient(*env_.orderDb, name, env_.message); });
     if (known)
         FillOrderClients(name);
 }
@@ -489,7 +474,7 @@ void OrderTab::SpeedButton_ClientDelClick()
 {
     const QString name = ComboBox_Client->currentText();
     bool deleted = false;
-    guarded([&] { deleted = DeleteOrderClient(*env_.orderDb, name, env_.confirm); });
+    guarded(env_.error, [&] { deleted = DeleteOrderClient(*env_.orderDb, name, env_.confirm); });
     if (deleted)
         FillOrderClients(QString());
 }
@@ -499,7 +484,7 @@ void OrderTab::SpeedButton_ClientDelClick()
 void OrderTab::TabSheet_ZakazShow()
 {
     FillOrderNumbers(currentOrderNumber_);
-    guarded([&] {
+    guarded(env_.error, [&] {
         const OrderRate rate =
             ReadOrderRate(*env_.orderDb, env_.roublesPerDisplayUnit);
         dollarRate_ = rate.rate;
@@ -529,12 +514,12 @@ void OrderTab::showStoredRate()
 
 void OrderTab::updateZakazPrices(double rate)
 {
-    guarded([&] { UpdateZakazPrices(*env_.priceDb, rate); });
+    guarded(env_.error, [&] { UpdateZakazPrices(*env_.priceDb, rate); });
 }
 
 void OrderTab::Edit_KursDollarChange()
 {
-    guarded([&] {
+    guarded(env_.error, [&] {
         // The typed rate is kept for when the currency table has none; while
         // it has one, that one prices the order.
         if (!Edit_KursDollar->text().isEmpty()) {
@@ -549,7 +534,7 @@ void OrderTab::Edit_KursDollarChange()
 
 void OrderTab::RadioButton_DollarsClick()
 {
-    guarded([&] { StorePricesInRoubles(*env_.orderDb, false); });
+    guarded(env_.error, [&] { StorePricesInRoubles(*env_.orderDb, false); });
     showStoredRate();
     updateZakazPrices(1);
     RefreshOrder();
@@ -557,7 +542,7 @@ void OrderTab::RadioButton_DollarsClick()
 
 void OrderTab::RadioButton_RUBClick()
 {
-    guarded([&] { StorePricesInRoubles(*env_.orderDb, true); });
+    guarded(env_.error, [&] { StorePricesInRoubles(*env_.orderDb, true); });
     showStoredRate();
     updateZakazPrices(dollarRate_);
     RefreshOrder();
@@ -586,7 +571,7 @@ void OrderTab::runExport(const std::function<QStringList(const OrderExportInput&
 {
     UpdateOrderTotal();
     QStringList paths;
-    guarded([&] { paths = exporter(exportInput()); });
+    guarded(env_.error, [&] { paths = exporter(exportInput()); });
     // The grid back on the order's first line.
     if (lines_->rowCount() > 0)
         DBCtrlGrid_Zakaz->setCurrentIndex(lines_->index(0, OrderLinesModel::Tovar));

@@ -129,8 +129,6 @@ private:
     // is multiplied by a rate the user cannot see.
     void showStoredRate();
     bool writeLineField(qint64 lineId, LineField field, const QString& text);
-    // Runs a step; a failure is shown and leaves the controls as they were.
-    void guarded(const std::function<void()>& step);
 
     OrderTabEnvironment env_;
     int currentOrderNumber_ = 0;
