@@ -127,11 +127,14 @@ void MySQL_UpdaitClick(MainWiring& wiring)
     QEventLoop loop;
     // Queued after every signal the worker sent, so all of them are shown.
     QObject::connect(&upload, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    upload.start(QThread::LowPriority);
+    // The wait window is up before the worker starts: its first paint runs
+    // the queued events, and an end delivered there, before the loop runs,
+    // would leave the loop waiting for ever.
     if (wait) {
         wait->setWindowModality(Qt::ApplicationModal);
         wait->begin(QString(), 1);
     }
+    upload.start(QThread::LowPriority);
     loop.exec();
     // A loop returns at once when the program is ending: the upload is asked
     // to stop, and ends within its server timeout at the latest.
