@@ -123,7 +123,7 @@ TEST(WiredColumnPicking, EveryModalPickingWindowTakesTheColumnOfACellClickedInIt
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
 
     for (const PickingWindow& w : windows) {
         SCOPED_TRACE(w.window);
@@ -165,7 +165,7 @@ TEST(WiredColumnPicking, TheSettingsTabTakesThreePicksInARowFromItsSheetView)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     auto* tree = control<QTreeWidget>(&form, QStringLiteral("TreeView1"));
     const QList<QTreeWidgetItem*> items = tree->findItems(QStringLiteral("Альфа"), Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
@@ -237,7 +237,7 @@ TEST(WiredColumnPicking, TheSheetsFollowTheListsFieldsAndStayWhenTheNameIsLeft)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     auto* tab = control<PriceListSetupTab>(&form, QStringLiteral("PriceListSetupTab"));
     ASSERT_NE(tab, nullptr);
     tab->ShowSelectedPriceList(QStringLiteral("Новый прайс-лист"), 1);

@@ -64,7 +64,7 @@ struct AdminProgram : WiredInstallation {
         };
         program = std::make_unique<Program>(std::move(o));
         ASSERT_TRUE(program->start());
-        ASSERT_TRUE(waitForFirstShow(form()));
+        ASSERT_TRUE(waitUntilStarted(form()));
         QObject::connect(form().findChild<DatabaseCommands*>(QStringLiteral("DatabaseCommands")),
                          &DatabaseCommands::statusShown, [this](const QString& text) { statuses << text; });
         messages.clear();

@@ -105,7 +105,7 @@ TEST(MainShell, PanelsKeepTheirLimitsAndTheGoodsSideTakesTheResize)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
 
     // The smallest window the limits allow: nothing goes below its minimum.
     const PanelSizes smallest = resizedTo(form, QSize(1, 1));
@@ -165,7 +165,7 @@ TEST(MainShell, TheMenuHoldsEveryWindowsCommandInItsOrder)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
 
     EXPECT_EQ(menuTitles(form),
               (QStringList{"Файл", "Заказы", "Каталог", "Соответствия", "Экспорт", "Настройки", "Справка"}));
@@ -247,7 +247,7 @@ TEST(MainShell, TheCatalogueImportOpensOnlyWhenItsWarningIsNotAnsweredNo)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     int opened = 0;
     form.hooks().OpenExcelSetup = [&opened] { ++opened; };
     QAction* item = findControl<QAction>(&form, "MyPrice");
@@ -277,7 +277,7 @@ TEST(MainShell, TheSettingsDialogKeepsWhatOkStored)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
 
     QAction* item = findControl<QAction>(&form, "ProgSetup");
     ASSERT_TRUE(item->isEnabled());
@@ -320,7 +320,7 @@ TEST(MainShell, TheOrmitaClientsExportButtonOpensTheUserExport)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     int opened = 0;
     form.hooks().OpenUserExport = [&opened] { ++opened; };
     auto* pages = findControl<QTabWidget>(&form, "PageControl_Sootv");
@@ -341,7 +341,7 @@ TEST(MainShell, TheSearchExportWritesTheFoundRows)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     searchFor(form, QStringLiteral("дрель"));
 
     auto* button = findControl<QToolButton>(&form, "ToolButton_FindExcel");
@@ -370,7 +370,7 @@ TEST(MainShell, PriorityBrandOffersAreRedOnlyWithTheSwitchOn)
         Program program(inst.options());
         ASSERT_TRUE(program.start());
         Form_main& form = *program.Form_main();
-        ASSERT_TRUE(waitForFirstShow(form));
+        ASSERT_TRUE(waitUntilStarted(form));
         searchFor(form, QStringLiteral("дрель"));
         auto* grid = findControl<QTableView>(&form, "DBGrid_Tovar");
         ASSERT_EQ(grid->model()->rowCount(), 2) << on;

@@ -76,7 +76,7 @@ protected:
     {
         program_.emplace(inst.options());
         ASSERT_TRUE(program_->start());
-        ASSERT_TRUE(waitForFirstShow(form()));
+        ASSERT_TRUE(waitUntilStarted(form()));
         inst.messages.clear();
     }
     Form_main& form() { return *program_->Form_main(); }

@@ -80,7 +80,7 @@ struct ShopRun {
     {
         program.emplace(inst.options());
         ASSERT_TRUE(program->start());
-        ASSERT_TRUE(waitForFirstShow(form()));
+        ASSERT_TRUE(waitUntilStarted(form()));
         inst.messages.clear();
     }
     Form_main& form() { return *program->Form_main(); }
@@ -287,7 +287,7 @@ TEST(WiredOrderCurrency, AnOrderIsPricedAtTheRateOfTheCurrencyTableEverywhereItG
         Program program(inst.options());
         ASSERT_TRUE(program.start());
         Form_main& form = *program.Form_main();
-        ASSERT_TRUE(waitForFirstShow(form));
+        ASSERT_TRUE(waitUntilStarted(form));
         inst.messages.clear();
 
         findControl<QTabWidget>(&form, "PageControl_Sootv")->setCurrentIndex(6);

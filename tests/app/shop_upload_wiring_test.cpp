@@ -45,7 +45,7 @@ TEST(WiredShopUpload, TheUploadRunsBesideTheWindowAndStopsOnCancel)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     auto* upload = form.findChild<QAction*>("MySQL_Updait");
     ASSERT_NE(upload, nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "app/program.h"
 #include "app_test_support.h"
+#include "suppliers/currency/currency_panel.h"
 #include "suppliers/loader/load_queue_panel.h"
 
 #include <QStringList>
@@ -40,11 +41,18 @@ struct WiredInstallation : Installation {
     }
 };
 
-// Waits until the started program's main window has run the steps of its
-// first show, which the show queues: what a case drives is in place then.
-inline bool waitForFirstShow(const Form_main& form, int ms = 10000)
+// Waits until the started program is at rest: its main window has run the
+// steps of its first show, which the show queues, and the rates' download
+// and the re-pricing those steps started on workers have ended. What a
+// case drives is in place then, and no worker holds the price database.
+inline bool waitUntilStarted(const Form_main& form, int ms = 10000)
 {
-    return waitFor([&form] { return form.firstShowDone(); }, ms);
+    const auto* rates = form.findChild<CurrencyPanel*>();
+    return waitFor(
+        [&form, rates] {
+            return form.firstShowDone() && (!rates || (!rates->downloadRunning() && !rates->repricingRunning()));
+        },
+        ms);
 }
 
 // Waits until the load queue panel has no run going on: its thread has

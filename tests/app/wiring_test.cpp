@@ -112,7 +112,7 @@ TEST(WiredProgram, RunsFromAFreshDataFolderWithEveryPieceInItsPlace)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
 
     struct Placed {
         const char* name;
@@ -174,7 +174,7 @@ TEST(WiredProgram, OtherUsersFindTheLoadQueueLocked)
     Program program(inst.options("anna"));
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
 
     EXPECT_FALSE(form.findChild<QWidget*>("ComboBox_ValutaName")->isEnabled());
     inst.messages.clear();
@@ -190,7 +190,7 @@ TEST(WiredProgram, HandingTheRoleOverLocksTheAdministratorsControls)
     Program program(inst.options("anna"));
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     ASSERT_TRUE(program.globals().IsLoadAdmin);
 
     inst.answer = true;
@@ -216,7 +216,7 @@ TEST(WiredCurrency, ATypedRateRepricesTheGoods)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     const QString priceDb = inst.data + "PRICE.vdb";
     ASSERT_DOUBLE_EQ(storedPrice(priceDb, "Болт"), 900);
     searchFor(form, "Болт");
@@ -334,7 +334,7 @@ TEST(WiredLoadQueue, AQueueEntryShowsItsListAndTheToolBarLoadsTheSelectedOne)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     auto* name = form.findChild<QLineEdit*>("Edit_PriceList");
     ASSERT_EQ(name->text(), "Альфа");
 
@@ -368,7 +368,7 @@ TEST(WiredGoodsSearch, AColumnRenamedFromTheMenuRetitlesTheGrid)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     QAbstractItemModel* grid = form.findChild<QTableView*>("DBGrid_Tovar")->model();
     ASSERT_EQ(grid->headerData(1, Qt::Horizontal).toString(), "Товар");
 
@@ -394,7 +394,7 @@ TEST(WiredGoodsSearch, TheCardsRefusedLinkIsReportedToTheUser)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     auto* card = form.findChild<search::GoodsCard*>("Panel_TovarViews");
     ASSERT_NE(card, nullptr);
     search::OfferCard offer;
@@ -429,7 +429,7 @@ TEST(WiredGoodsSearch, TheWheelMovesTheGridsCurrentRowOneRowANotch)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     searchFor(form, "Болт");
     auto* grid = form.findChild<QTableView*>("DBGrid_Tovar");
     ASSERT_EQ(grid->model()->rowCount(), 3);
@@ -460,7 +460,7 @@ TEST(WiredSupplierTree, ChoosingAPriceListShowsItsSettingsAndSearchesFollowTheSe
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
 
     auto* tree = form.findChild<QTreeWidget*>("TreeView1");
     ASSERT_NE(tree, nullptr);
@@ -499,7 +499,7 @@ TEST(WiredMenus, StockCriteriaAndExportParametersOpenFromTheirMenus)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
 
     QStringList menus;
     for (QAction* action : form.menuBar()->actions())
@@ -541,7 +541,7 @@ TEST(WiredMenus, PricingItemsOpenTheirWindowsAndTheGroupCommandsAreSet)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
 
     QStringList items;
     for (const char* name : {"ParamExport", "SetupNacen", "MinPrice", "ExportOut", "DBF1"})
@@ -589,7 +589,7 @@ TEST(WiredMenus, CatalogueOutputsShowTheirMessagesAndTheWizardFillsTheConnection
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
 
     const auto run = [&](const char* item) {
         inst.messages.clear();
@@ -650,7 +650,7 @@ TEST(WiredMenus, CatalogueOutputsRefuseAnEmptyCatalogueWithAWarning)
     Program program(options);
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     const QStringList before = QDir(inst.program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     const std::pair<const char*, const char*> items[] = {
@@ -697,7 +697,7 @@ TEST(WiredOrders, AnOfferFromTheCardGoesIntoTheOrderAndTheClientsWorkbook)
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     auto* numbers = form.findChild<QComboBox*>("ComboBox_ZakazNumber");
     auto* lines = form.findChild<QTableView*>("DBCtrlGrid_Zakaz");
     ASSERT_NE(numbers, nullptr);
@@ -796,7 +796,7 @@ TEST(WiredOrders, TheGridTheCardAndTheOrderLineKeepTheSuppliersPrice)
         Program program(inst.options());
         ASSERT_TRUE(program.start());
         Form_main& form = *program.Form_main();
-        ASSERT_TRUE(waitForFirstShow(form));
+        ASSERT_TRUE(waitUntilStarted(form));
 
         searchFor(form, "Кабель");
         auto* goods = form.findChild<QTableView*>("DBGrid_Tovar");
@@ -833,7 +833,7 @@ TEST(WiredOrders, TheClientLayoutModeShowsTheTemplateListAndRelabelsTheClientFie
     Program program(inst.options());
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
     EXPECT_TRUE(program.globals().ClientModeOrderLayouts);
     EXPECT_FALSE(form.findChild<QWidget*>("ComboBox_Template")->isHidden());
     EXPECT_FALSE(form.findChild<QWidget*>("Button_Quorvel")->isHidden());
@@ -872,7 +872,7 @@ TEST(WiredOrders, ACustomersWorkbookIsImportedAndDistributedFromTheOrdersMenu)
     Program program(options);
     ASSERT_TRUE(program.start());
     Form_main& form = *program.Form_main();
-    ASSERT_TRUE(waitForFirstShow(form));
+    ASSERT_TRUE(waitUntilStarted(form));
 
     inst.messages.clear();
     auto* import = form.findChild<QAction*>("ZakazExcel");
