@@ -78,6 +78,7 @@ void createSupplierSelection(MainWiring& wiring)
     selection->setObjectName(QStringLiteral("SupplierSelectionPanel"));
     if (form.dialogs().confirm)
         selection->setQuestion(form.dialogs().confirm);
+    selection->setMessageSink(form.dialogs().error);
     selection->selectionPanel()->hide();
     selection->templatePanel()->hide();
     form.placeWidget(QStringLiteral("TabSheet_AllPostav"), selection);
@@ -110,6 +111,7 @@ void wireColumnTitleMenu(MainWiring& wiring)
 {
     Form_main& form = wiring.form;
     auto* rename = new search::Form_Column_Name(*wiring.orderSettings, &form);
+    rename->setMessageSink(form.dialogs().error);
     QObject::connect(wiring.goods->card(), &search::GoodsCard::columnTitleRenameRequested, &wiring,
                      [&wiring, rename](const QString& labelName, const QString& caption) {
                          const QString setting = search::columnTitleSettingOf(labelName);

@@ -5,6 +5,7 @@
 #include "suppliers/search/supplier_selection.h"
 #include "suppliers/search/supplier_selection_panel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -146,6 +147,29 @@ TEST_F(SelectionTest, PanelCommandsSetFlagsAndAskForASearch)
     panel.Button_SelectAllClick();
     EXPECT_EQ(visibleNames().size(), 3);
     EXPECT_EQ(changed.count(), 4);
+}
+
+// The template table gone from under the panel: its buttons say why and
+// change nothing; the failure stops at the button's handler.
+TEST_F(SelectionTest, ButtonsOverAnUnreadableTemplateTableSayWhyAndChangeNothing)
+{
+    int argc = 0;
+    QApplication app(argc, nullptr);
+    saveTemplate(*orders, QStringLiteral("T"), {QStringLiteral("A")});
+    SupplierSelectionPanel panel(prices.db(), *orders);
+    QStringList told;
+    panel.setMessageSink([&told](const QString& text) { told << text; });
+    panel.FillTemplateLists(QStringLiteral("T"));
+    orders->exec(QStringLiteral("DROP TABLE SelectTempPostav"));
+
+    for (const char* button : {"Button_SelPostavUpdate", "BitBtn5"}) {
+        SCOPED_TRACE(button);
+        told.clear();
+        EXPECT_NO_THROW(find<QAbstractButton>(panel, button)->click());
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QStringLiteral("SelectTempPostav"))) << told[0].toStdString();
+        EXPECT_EQ(visibleNames(), (QStringList{"A", "B", "C"}));
+    }
 }
 
 TEST_F(SelectionTest, DeletingATemplateSelectsTheNextOne)

@@ -1,5 +1,6 @@
-#include "platform/files/error_text.h"
 #include "suppliers/brands/form_brend_priory.h"
+
+#include "platform/widgets/guarded.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -54,16 +55,14 @@ void Form_BrendPriory::say(const QString& text) const
 
 void Form_BrendPriory::FormShow()
 {
-    try {
+    guarded(messages_, [this] {
         EnsurePriorityBrandTable(priceDb_);
         openList();
         const QStringList makers = ReadLoadedMakerTexts(priceDb_);
         ComboBox_BrendPrioryNew->clear();
         ComboBox_BrendPrioryNew->addItems(makers);
         ComboBox_BrendPrioryNew->setCurrentIndex(makers.isEmpty() ? -1 : 0);
-    } catch (const std::exception& error) {
-        say(ErrorText(error));
-    }
+    });
 }
 
 void Form_BrendPriory::openList(const QString& current)
@@ -85,15 +84,13 @@ void Form_BrendPriory::Button_BrendPrioryAddClick()
     const QString name = ComboBox_BrendPrioryNew->currentText();
     if (ComboBox_BrendPrioryNew->currentIndex() < 0 || name.isEmpty())
         return;
-    try {
+    guarded(messages_, [&] {
         const QString refusal = AddPriorityBrand(priceDb_, name);
         if (!refusal.isEmpty())
             say(refusal);
         openList(name);
         emit priorityBrandsChanged();
-    } catch (const std::exception& error) {
-        say(ErrorText(error));
-    }
+    });
 }
 
 void Form_BrendPriory::DBGrid_BrendPrioryDblClick()
@@ -104,14 +101,12 @@ void Form_BrendPriory::DBGrid_BrendPrioryDblClick()
     // Only an explicit Yes deletes; closing the question keeps the brand.
     if (!ask_ || !ask_(DeletePriorityBrandQuestion(brands_[row].name)))
         return;
-    try {
+    guarded(messages_, [&] {
         const QString next = row + 1 < brands_.size() ? brands_[row + 1].name : QString();
         DeletePriorityBrand(priceDb_, brands_[row].id);
         openList(next);
         emit priorityBrandsChanged();
-    } catch (const std::exception& error) {
-        say(ErrorText(error));
-    }
+    });
 }
 
 } // namespace velmora::brands

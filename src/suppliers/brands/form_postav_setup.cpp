@@ -1,7 +1,6 @@
 #include "suppliers/brands/form_postav_setup.h"
 
-#include "platform/db/db_error.h"
-#include "platform/files/error_text.h"
+#include "platform/widgets/guarded.h"
 #include "platform/widgets/named.h"
 #include "storage/settings_store.h"
 #include "suppliers/brands/article_recalc.h"
@@ -138,15 +137,9 @@ void Form_PostavSetup::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void Form_PostavSetup::fail(const std::exception& error)
-{
-    if (messages_)
-        messages_(ErrorText(error));
-}
-
 void Form_PostavSetup::FormShow()
 {
-    try {
+    guarded(messages_, [&] {
         PageControl1->setCurrentIndex(0);
         CheckBox_NullEtalon->setChecked(true);
         CollectMakerTexts(priceDb_);
@@ -162,9 +155,7 @@ void Form_PostavSetup::FormShow()
         SettingsStore settings(orderDb_);
         showSwitches(ArticleSwitches::read(settings));
         openBrandList();
-    } catch (const std::exception& error) {
-        fail(error);
-    }
+    });
 }
 
 void Form_PostavSetup::reloadStandardNames()
@@ -193,11 +184,9 @@ void Form_PostavSetup::openBrandList(int current)
 
 void Form_PostavSetup::ComboBox_BrandNamePostavChange()
 {
-    try {
+    guarded(messages_, [&] {
         openBrandList();
-    } catch (const std::exception& error) {
-        fail(error);
-    }
+    });
 }
 
 void Form_PostavSetup::CheckBox_NullEtalonClick() { ComboBox_BrandNamePostavChange(); }
@@ -215,7 +204,7 @@ void Form_PostavSetup::ADOQuery_BrandNamePostavAfterScroll()
 
 void Form_PostavSetup::Button_EditBrandClick()
 {
-    try {
+    guarded(messages_, [&] {
         const int row = DBGrid_BrandNamePostav->currentRow();
         SaveStandardName(priceDb_, ComboBox_BrandNamePostav->currentText(), Edit_BrandNamePostav->text(),
                          ComboBox_BrandNameEtalon->currentText());
@@ -223,9 +212,7 @@ void Form_PostavSetup::Button_EditBrandClick()
         // The row after the saved one; with only the empty ones shown, the
         // saved row has left the list and the next one took its place.
         openBrandList(CheckBox_NullEtalon->isChecked() ? row : row + 1);
-    } catch (const std::exception& error) {
-        fail(error);
-    }
+    });
 }
 
 ArticleSwitches Form_PostavSetup::switchesShown() const
@@ -263,26 +250,22 @@ void Form_PostavSetup::CheckBox_Art_AllClick() { GroupBox_Art_All->setVisible(Ch
 
 void Form_PostavSetup::Button1Click()
 {
-    try {
+    guarded(messages_, [&] {
         storeSwitches();
         ApplyArticleConversions(priceDb_, CheckBox_Art_All->isChecked());
         emit goodsChanged();
-    } catch (const std::exception& error) {
-        fail(error);
-    }
+    });
 }
 
 void Form_PostavSetup::Button_ArticulUpdateClick()
 {
-    try {
+    guarded(messages_, [&] {
         storeSwitches();
         RecalculateArticles(priceDb_, switchesShown(),
                             [this](int percent) { emit statusTextChanged(ArticleRecalcStatusText(percent)); },
                             &recalcCheckpoint_);
         emit goodsChanged();
-    } catch (const std::exception& error) {
-        fail(error);
-    }
+    });
 }
 
 void Form_PostavSetup::SavePostavNacen()
@@ -290,11 +273,9 @@ void Form_PostavSetup::SavePostavNacen()
     const QString supplier = ComboBox_NacenNamePostav->currentText();
     if (supplier.isEmpty())
         return;
-    try {
+    guarded(messages_, [&] {
         WriteMarkupScales(orderDb_, supplier, scales_->scales());
-    } catch (const std::exception& error) {
-        fail(error);
-    }
+    });
 }
 
 void Form_PostavSetup::LoadPostavNacen()
@@ -302,11 +283,9 @@ void Form_PostavSetup::LoadPostavNacen()
     const QString supplier = ComboBox_NacenNamePostav->currentText();
     if (supplier.isEmpty())
         return;
-    try {
+    guarded(messages_, [&] {
         scales_->setScales(ReadMarkupScales(orderDb_, supplier));
-    } catch (const std::exception& error) {
-        fail(error);
-    }
+    });
 }
 
 } // namespace velmora::brands

@@ -69,7 +69,6 @@ private:
     ArticleSwitches switchesShown() const;
     void showSwitches(const ArticleSwitches& switches);
     void storeSwitches();
-    void fail(const std::exception& error);
 
     db::Connection& priceDb_;
     // The recalculation's log copied into the file after it, off this thread.

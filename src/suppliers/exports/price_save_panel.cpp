@@ -1,7 +1,7 @@
 #include "suppliers/exports/price_save_panel.h"
 
-#include "platform/files/error_text.h"
 #include "platform/spreadsheet/templates.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 #include "suppliers/exports/panel_export.h"
 #include "suppliers/loader/price_list_setup.h"
@@ -136,9 +136,11 @@ void PriceSavePanel::SpeedButton1Click()
     if (folder.isEmpty())
         return;
     folder_->setText(folder);
-    if (environment_.orderDb)
-        WriteSetting(*environment_.orderDb, QStringLiteral("SaveAllPath"), QStringLiteral("TypeText"), folder);
     error_->hide();
+    if (environment_.orderDb && !guarded(errorLabel(), [&] {
+            WriteSetting(*environment_.orderDb, QStringLiteral("SaveAllPath"), QStringLiteral("TypeText"), folder);
+        }))
+        return;
     progress_->hide();
     folder_->show();
     save_->show();
@@ -150,11 +152,21 @@ void PriceSavePanel::showError(const QString& text)
     error_->show();
 }
 
+MessageSink PriceSavePanel::errorLabel()
+{
+    return [this](const QString& text) { showError(text); };
+}
+
 void PriceSavePanel::BitBtn_ExcelSavePriceClick()
 {
     if (worker_)
         return;
     error_->hide();
+    guarded(errorLabel(), [this] { startExport(); });
+}
+
+void PriceSavePanel::startExport()
+{
     PanelExportRequest request;
     request.allSuppliers = allPrice_->isChecked();
     request.oneWorkbook = allTovar_->isChecked();
@@ -176,17 +188,16 @@ void PriceSavePanel::BitBtn_ExcelSavePriceClick()
                      boolText(request.oneWorkbook));
         request.titles = ExportColumnTitles::fromSettings(*environment_.orderDb);
     }
-    try {
-        request.templatePath = sheet::templatePath(environment_.programFolder,
-                                                   request.allSuppliers && request.oneWorkbook
-                                                       ? QStringLiteral("PriceExcel.xlsx")
-                                                       : QStringLiteral("PriceExcel.xls"));
-        if (request.allSuppliers)
-            EnsureFolder(request.folder);
-    } catch (const std::exception& error) {
+    if (!guarded(errorLabel(), [&] {
+            request.templatePath = sheet::templatePath(environment_.programFolder,
+                                                       request.allSuppliers && request.oneWorkbook
+                                                           ? QStringLiteral("PriceExcel.xlsx")
+                                                           : QStringLiteral("PriceExcel.xls"));
+            if (request.allSuppliers)
+                EnsureFolder(request.folder);
+        })) {
         if (request.folder.isEmpty())
             folder_->hide();
-        showError(ErrorText(error));
         return;
     }
 
@@ -206,8 +217,8 @@ void PriceSavePanel::BitBtn_ExcelSavePriceClick()
             });
             files = result.files;
             omitted = result.rowsOmitted;
-        } catch (const std::exception& error) {
-            errorText = ErrorText(error);
+        } catch (...) {
+            errorText = caughtErrorText();
         }
         QMetaObject::invokeMethod(this, [this, files, errorText, omitted] { finish(files, errorText, omitted); },
                                   Qt::QueuedConnection);

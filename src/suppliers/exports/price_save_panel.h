@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/connection.h"
+#include "platform/files/message_sink.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -52,6 +53,11 @@ signals:
 
 private:
     void showError(const QString& text);
+    // The panel's failures go to its own label (Label_ErrorSave).
+    MessageSink errorLabel();
+    // Gathers the request and starts the worker; throws what the
+    // settings and the folder throw.
+    void startExport();
     // The folder dialog from `start`; "" when cancelled, else ending in "/".
     QString askFolder(const QString& start);
     // False for a list whose Path names no file ("" or "-").

@@ -1,6 +1,7 @@
 #include "suppliers/history/price_history_panel.h"
 
 #include "platform/db/db_error.h"
+#include "platform/widgets/guarded.h"
 #include "platform/widgets/named.h"
 #include "storage/settings_store.h"
 #include "suppliers/history/history_result_model.h"
@@ -124,90 +125,106 @@ bool PriceHistoryPanel::historyOn(const QString& name)
 
 void PriceHistoryPanel::showPriceList(const QString& name, bool on)
 {
-    setPanelsVisible(on && !name.isEmpty());
-    if (!on || name.isEmpty())
-        return;
-    reopenLoads();
-    if (!Edit_FindHistory->text().isEmpty())
-        SearchPriceHistory();
-    else
-        model_->clear();
+    guarded(messages_, [&] {
+        setPanelsVisible(on && !name.isEmpty());
+        if (!on || name.isEmpty())
+            return;
+        reopenLoads();
+        if (!Edit_FindHistory->text().isEmpty())
+            SearchPriceHistory();
+        else
+            model_->clear();
+    });
 }
 
 void PriceHistoryPanel::CheckBox_PriceHistoryClick()
 {
-    const QString name = supplier();
-    if (name.isEmpty() || !priceDb_.isOpen())
-        return;
-    const bool on = historyOn(name);
-    showPriceList(name, on);
-    if (!on)
-        ClearPriceHistory(name, 0);
+    guarded(messages_, [&] {
+        const QString name = supplier();
+        if (name.isEmpty() || !priceDb_.isOpen())
+            return;
+        const bool on = historyOn(name);
+        showPriceList(name, on);
+        if (!on)
+            ClearPriceHistory(name, 0);
+    });
 }
 
 void PriceHistoryPanel::SearchPriceHistory()
 {
-    const QString name = supplier();
-    if (name.isEmpty())
-        return;
-    model_->setResult(HistoryResult::search(name, Edit_FindHistory->text(), CheckBox_FindHistoryABC->isChecked()));
+    guarded(messages_, [&] {
+        const QString name = supplier();
+        if (name.isEmpty())
+            return;
+        model_->setResult(HistoryResult::search(name, Edit_FindHistory->text(), CheckBox_FindHistoryABC->isChecked()));
+    });
 }
 
 void PriceHistoryPanel::CheckBox_FindHistoryABCClick()
 {
-    if (!priceDb_.isOpen())
-        return;
-    SettingsStore(orderDb_).write(kSortSetting, QStringLiteral("TypeBoolean"),
-                                  CheckBox_FindHistoryABC->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"));
-    SearchPriceHistory();
+    guarded(messages_, [&] {
+        if (!priceDb_.isOpen())
+            return;
+        SettingsStore(orderDb_).write(kSortSetting, QStringLiteral("TypeBoolean"),
+                                      CheckBox_FindHistoryABC->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"));
+        SearchPriceHistory();
+    });
 }
 
 void PriceHistoryPanel::DBGrid_FindHistoryDblClick()
 {
-    const HistoryRow* row = model_->rowAt(DBGrid_FindHistory->currentIndex().row());
-    if (supplier().isEmpty() || !row)
-        return;
-    // First the history narrows to the name; chosen again, the name is
-    // searched among the current offers.
-    if (Edit_FindHistory->text() != row->tovar) {
-        Edit_FindHistory->setText(row->tovar);
-        SearchPriceHistory();
-    } else {
-        emit goodsSearchRequested(row->tovar);
-    }
+    guarded(messages_, [&] {
+        const HistoryRow* row = model_->rowAt(DBGrid_FindHistory->currentIndex().row());
+        if (supplier().isEmpty() || !row)
+            return;
+        // First the history narrows to the name; chosen again, the name is
+        // searched among the current offers.
+        if (Edit_FindHistory->text() != row->tovar) {
+            Edit_FindHistory->setText(row->tovar);
+            SearchPriceHistory();
+        } else {
+            emit goodsSearchRequested(row->tovar);
+        }
+    });
 }
 
 void PriceHistoryPanel::DBGrid_PriceHistory2DblClick()
 {
-    const QString name = supplier();
-    const int current = DBGrid_PriceHistory2->currentRow();
-    if (name.isEmpty() || current < 0)
-        return;
-    Edit_FindHistory->clear();
-    const double dates = DBGrid_PriceHistory2->item(current, 0)->data(kDatesRole).toDouble();
-    try {
-        model_->setResult(HistoryResult::oneLoad(name, dates, CheckBox_FindHistoryABC->isChecked()));
-    } catch (const db::DbError&) {
-        // The grid keeps what it showed.
-    }
-    DBGrid_FindHistory->setFocus();
+    guarded(messages_, [&] {
+        const QString name = supplier();
+        const int current = DBGrid_PriceHistory2->currentRow();
+        if (name.isEmpty() || current < 0)
+            return;
+        Edit_FindHistory->clear();
+        const double dates = DBGrid_PriceHistory2->item(current, 0)->data(kDatesRole).toDouble();
+        try {
+            model_->setResult(HistoryResult::oneLoad(name, dates, CheckBox_FindHistoryABC->isChecked()));
+        } catch (const db::DbError&) {
+            // The grid keeps what it showed.
+        }
+        DBGrid_FindHistory->setFocus();
+    });
 }
 
 void PriceHistoryPanel::Button_PriceHistoryDelClick()
 {
-    const int current = DBGrid_PriceHistory2->currentRow();
-    if (current < 0 || DBGrid_PriceHistory2->item(current, 1)->data(kDatesRole).toInt() <= 0)
-        return;
-    ClearPriceHistory(supplier(), DBGrid_PriceHistory2->item(current, 0)->data(kDatesRole).toDouble());
+    guarded(messages_, [&] {
+        const int current = DBGrid_PriceHistory2->currentRow();
+        if (current < 0 || DBGrid_PriceHistory2->item(current, 1)->data(kDatesRole).toInt() <= 0)
+            return;
+        ClearPriceHistory(supplier(), DBGrid_PriceHistory2->item(current, 0)->data(kDatesRole).toDouble());
+    });
 }
 
 void PriceHistoryPanel::Button_PriceHistoryExcelClick()
 {
-    const QString name = supplier();
-    if (name.isEmpty())
-        return;
-    if (!HasStoredOffers(priceDb_, name) && messages_)
-        messages_(kNothingToExportMessage);
+    guarded(messages_, [&] {
+        const QString name = supplier();
+        if (name.isEmpty())
+            return;
+        if (!HasStoredOffers(priceDb_, name) && messages_)
+            messages_(kNothingToExportMessage);
+    });
 }
 
 void PriceHistoryPanel::ClearPriceHistory(const QString& name, double dates)
@@ -215,28 +232,30 @@ void PriceHistoryPanel::ClearPriceHistory(const QString& name, double dates)
     if (name.isEmpty())
         return;
     DBGrid_PriceHistory2->setUpdatesEnabled(false);
-    if (dates >= 1) {
-        // The row after the deleted one (the last one at the end) stays current.
-        std::optional<double> next;
-        const int rows = DBGrid_PriceHistory2->rowCount();
-        if (rows > 0) {
-            const int after = std::min(DBGrid_PriceHistory2->currentRow() + 1, rows - 1);
-            DBGrid_PriceHistory2->setCurrentCell(after, 0);
-            next = DBGrid_PriceHistory2->item(after, 0)->data(kDatesRole).toDouble();
-        }
-        if (ask(DeleteLoadQuestion(dates))) {
-            DeleteStoredLoad(priceDb_, name, dates);
-            reopenLoads(next);
-            model_->reload(); // the found rows of the load go with it
-        }
-    } else {
-        reopenLoads();
-        if (DBGrid_PriceHistory2->rowCount() > 0 && ask(ClearHistoryQuestion(name))) {
-            DeleteWholeHistory(priceDb_, name);
+    guarded(messages_, [&] {
+        if (dates >= 1) {
+            // The row after the deleted one (the last one at the end) stays current.
+            std::optional<double> next;
+            const int rows = DBGrid_PriceHistory2->rowCount();
+            if (rows > 0) {
+                const int after = std::min(DBGrid_PriceHistory2->currentRow() + 1, rows - 1);
+                DBGrid_PriceHistory2->setCurrentCell(after, 0);
+                next = DBGrid_PriceHistory2->item(after, 0)->data(kDatesRole).toDouble();
+            }
+            if (ask(DeleteLoadQuestion(dates))) {
+                DeleteStoredLoad(priceDb_, name, dates);
+                reopenLoads(next);
+                model_->reload(); // the found rows of the load go with it
+            }
+        } else {
             reopenLoads();
-            model_->reload();
+            if (DBGrid_PriceHistory2->rowCount() > 0 && ask(ClearHistoryQuestion(name))) {
+                DeleteWholeHistory(priceDb_, name);
+                reopenLoads();
+                model_->reload();
+            }
         }
-    }
+    });
     DBGrid_PriceHistory2->setUpdatesEnabled(true);
 }
 

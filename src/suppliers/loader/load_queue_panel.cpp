@@ -2,6 +2,7 @@
 
 #include "storage/value_helpers.h"
 #include "platform/files/ini_file.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 #include "suppliers/exports/price_list_export.h"
 #include "suppliers/loader/price_list_load_thread.h"
@@ -85,16 +86,9 @@ LoadQueuePanel::LoadQueuePanel(LoadQueueEnvironment environment, QWidget* parent
         if (environment_.isLoadAdmin)
             CheckUpdatedPriceLists();
     });
-    connect(autoExport_, &QCheckBox::clicked, this, [this](bool on) {
-        if (environment_.orderDb)
-            WriteSetting(*environment_.orderDb, QStringLiteral("AutoExportPrice"), QStringLiteral("TypeBoolean"),
-                         on ? QStringLiteral("True") : QStringLiteral("False"));
-    });
-    connect(autoSaveIni_, &QCheckBox::clicked, this, [this](bool on) {
-        if (environment_.orderDb)
-            WriteSetting(*environment_.orderDb, QStringLiteral("CheckBox_AutoSaveIniFile"), QStringLiteral("TypeBoolean"),
-                         on ? QStringLiteral("True") : QStringLiteral("False"));
-    });
+    connect(autoExport_, &QCheckBox::clicked, this, [this](bool on) { storeSwitch(QStringLiteral("AutoExportPrice"), on); });
+    connect(autoSaveIni_, &QCheckBox::clicked, this,
+            [this](bool on) { storeSwitch(QStringLiteral("CheckBox_AutoSaveIniFile"), on); });
     connect(loadBase_, &QCheckBox::clicked, this, &LoadQueuePanel::CheckBox_LoadBasePostavClick);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { emit queueEntryClicked(item->text()); });
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
@@ -116,6 +110,16 @@ LoadQueuePanel::~LoadQueuePanel()
         loadThread_->wait();
         delete loadThread_.data();
     }
+}
+
+void LoadQueuePanel::storeSwitch(const QString& name, bool on)
+{
+    if (!environment_.orderDb)
+        return;
+    guarded(environment_.inform, [&] {
+        WriteSetting(*environment_.orderDb, name, QStringLiteral("TypeBoolean"),
+                     on ? QStringLiteral("True") : QStringLiteral("False"));
+    });
 }
 
 void LoadQueuePanel::setQueueNames(const QStringList& names)
@@ -201,14 +205,13 @@ void LoadQueuePanel::Button_LoadPriceClick()
         if (count > 0)
             list_->setCurrentRow(0);
     }
-    startRun(queueNames().mid(start), false);
+    guarded(environment_.inform, [&] { startRun(queueNames().mid(start), false); });
 }
 
 bool LoadQueuePanel::startSingleLoad(const QString& name)
 {
-    if (loadThread_)
+    if (loadThread_ || !guarded(environment_.inform, [&] { startRun({name}, true); }))
         return false;
-    startRun({name}, true);
     singleName_ = name;
     return true;
 }
@@ -277,50 +280,54 @@ void LoadQueuePanel::threadEnded()
 
 void LoadQueuePanel::CheckBox_LoadBasePostavClick(bool checked)
 {
-    const QString section = QStringLiteral("SetupUsers");
-    const QString key = QStringLiteral("UserAdminName");
-    const QString user = environment_.userName.isEmpty() ? QStringLiteral("Unknown") : environment_.userName.left(255);
-    if (!checked &&
-        ask(QStringLiteral("Уверены что хотите передать управление\rзагрузкой прайс-листов другому пользователю?"))) {
-        environment_.isLoadAdmin = false;
-        loadBase_->setToolTip(QStringLiteral("Запустите программу под другим пользователем, чтобы передать ему управление!"));
-        WriteIniString(environment_.userIniPath, section, QString(), key);
-        emit loadAdminChanged(false);
-        inform(QStringLiteral("Запустите программу под другим пользователем,\rчтобы передать ему управление загрузкой прайс-листов!"));
-        return;
-    }
-    // Kept, or taken over: this user loads the price lists.
-    loadBase_->setToolTip(QStringLiteral("Убрав галочку Вы передадите управление загрузкой прайс-листов другому пользователю"));
-    WriteIniString(environment_.userIniPath, section, user, key);
-    loadBase_->setChecked(true);
-    autoExport_->show();
-    if (!environment_.isLoadAdmin) {
-        environment_.isLoadAdmin = true;
-        emit loadAdminChanged(true);
-    }
+    guarded(environment_.inform, [&] {
+        const QString section = QStringLiteral("SetupUsers");
+        const QString key = QStringLiteral("UserAdminName");
+        const QString user = environment_.userName.isEmpty() ? QStringLiteral("Unknown") : environment_.userName.left(255);
+        if (!checked &&
+            ask(QStringLiteral("Уверены что хотите передать управление\rзагрузкой прайс-листов другому пользователю?"))) {
+            environment_.isLoadAdmin = false;
+            loadBase_->setToolTip(QStringLiteral("Запустите программу под другим пользователем, чтобы передать ему управление!"));
+            WriteIniString(environment_.userIniPath, section, QString(), key);
+            emit loadAdminChanged(false);
+            inform(QStringLiteral("Запустите программу под другим пользователем,\rчтобы передать ему управление загрузкой прайс-листов!"));
+            return;
+        }
+        // Kept, or taken over: this user loads the price lists.
+        loadBase_->setToolTip(QStringLiteral("Убрав галочку Вы передадите управление загрузкой прайс-листов другому пользователю"));
+        WriteIniString(environment_.userIniPath, section, user, key);
+        loadBase_->setChecked(true);
+        autoExport_->show();
+        if (!environment_.isLoadAdmin) {
+            environment_.isLoadAdmin = true;
+            emit loadAdminChanged(true);
+        }
+    });
 }
 
 void LoadQueuePanel::CheckUpdatedPriceLists()
 {
-    if (!environment_.isLoadAdmin || !environment_.priceDb || !environment_.orderDb)
-        return;
-    const QStringList updated = FindUpdatedPriceLists(*environment_.priceDb, *environment_.orderDb);
-    if (updated.isEmpty())
-        return;
-    if (!ask(QStringLiteral("Обновились некоторые прайс-листы.\rДобавить их в очередь загрузки?")))
-        return;
-    // A run going on keeps its own copy; the new queue waits for the next start.
-    setQueueNames(updated);
-    show();
-    emit queueChanged(queueNames());
-    if (!ask(QStringLiteral("Обновилось ") +
-             RussianCount(updated.size(), QStringLiteral("прайс-лист"), QStringLiteral("прайс-листа"),
-                          QStringLiteral("прайс-листов")) +
-             QStringLiteral("\r     Загрузить?")))
-        return;
-    list_->setCurrentRow(0);
-    if (!isLoadRunning())
-        startRun(queueNames(), false);
+    guarded(environment_.inform, [&] {
+        if (!environment_.isLoadAdmin || !environment_.priceDb || !environment_.orderDb)
+            return;
+        const QStringList updated = FindUpdatedPriceLists(*environment_.priceDb, *environment_.orderDb);
+        if (updated.isEmpty())
+            return;
+        if (!ask(QStringLiteral("Обновились некоторые прайс-листы.\rДобавить их в очередь загрузки?")))
+            return;
+        // A run going on keeps its own copy; the new queue waits for the next start.
+        setQueueNames(updated);
+        show();
+        emit queueChanged(queueNames());
+        if (!ask(QStringLiteral("Обновилось ") +
+                 RussianCount(updated.size(), QStringLiteral("прайс-лист"), QStringLiteral("прайс-листа"),
+                              QStringLiteral("прайс-листов")) +
+                 QStringLiteral("\r     Загрузить?")))
+            return;
+        list_->setCurrentRow(0);
+        if (!isLoadRunning())
+            startRun(queueNames(), false);
+    });
 }
 
 bool LoadQueuePanel::eventFilter(QObject* watched, QEvent* event)

@@ -101,7 +101,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Starts the thread over `names`; throws what reading the settings
+    // throws, and then starts nothing.
     void startRun(const QStringList& names, bool singleList);
+    // A switch of the panel stored in the order database's settings.
+    void storeSwitch(const QString& name, bool on);
     void threadEnded();
     bool ask(const QString& text);
     void inform(const QString& text);

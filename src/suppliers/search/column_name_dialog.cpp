@@ -2,6 +2,7 @@
 
 #include "goods_columns.h"
 
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 
 #include <QLineEdit>
@@ -50,9 +51,12 @@ void Form_Column_Name::prepare(const QString& caption, const QString& settingNam
 
 void Form_Column_Name::Button_Column_NameClick()
 {
-    if (!Edit_Name_Param->text().isEmpty())
-        settings_.write(Edit_Name_Param->text(), QStringLiteral("TypeText"), Edit_Column_Name->text());
-    accept();
+    // Not stored, the window stays open with the name typed.
+    if (guarded(messages_, [this] {
+            if (!Edit_Name_Param->text().isEmpty())
+                settings_.write(Edit_Name_Param->text(), QStringLiteral("TypeText"), Edit_Column_Name->text());
+        }))
+        accept();
 }
 
 } // namespace velmora::search

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/message_sink.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -23,6 +25,8 @@ public:
 
     // Fills the window for a label: its caption and the setting it names.
     void prepare(const QString& caption, const QString& settingName);
+    // Where a title that could not be stored is told.
+    void setMessageSink(MessageSink sink) { messages_ = std::move(sink); }
 
 public slots:
     // Stores the new title (TypeText) and closes; the caller then runs
@@ -31,6 +35,7 @@ public slots:
 
 private:
     SettingsStore& settings_;
+    MessageSink messages_;
     QLineEdit* Edit_Column_Name;
     QLineEdit* Edit_Name_Param;
 };

@@ -4,6 +4,7 @@
 #include "goods_columns.h"
 #include "supplier_goods_model.h"
 
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 
 #include <QContextMenuEvent>
@@ -211,8 +212,10 @@ void GoodsGrid::applyWidths()
 
 void GoodsGrid::storeWidths()
 {
+    // Every caller is a handler (a menu item, the end of a resize, the
+    // window closing): a failure is told and the widths stay as shown.
     if (orderDb_ && settings_)
-        storeColumnWidths(*orderDb_, *settings_, objectName(), widths_);
+        guarded(report_, [this] { storeColumnWidths(*orderDb_, *settings_, objectName(), widths_); });
 }
 
 void GoodsGrid::TovarColumnFixedClick()

@@ -32,6 +32,7 @@ SupplierGoodsPanel::SupplierGoodsPanel(const db::Connection& priceDb, QWidget* p
     // Prices with a decimal comma, whatever the user's locale.
     grid_->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     grid_->setReporter([this](const QString& message) { report(message); });
+    searchBar_->setReporter([this](const QString& message) { report(message); });
     card_ = new GoodsCard([this](const QString& supplier) { return readSupplierContacts(priceDb_, supplier); }, this);
     chart_ = new SupplierPriceChart(this);
     chart_->setFixedWidth(260);

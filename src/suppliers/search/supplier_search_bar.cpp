@@ -2,6 +2,7 @@
 
 #include "goods_search_controller.h"
 
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 
 #include <QCheckBox>
@@ -53,7 +54,8 @@ SupplierSearchBar::SupplierSearchBar(GoodsSearchController& controller, QWidget*
 
     typingPause_.setSingleShot(true);
     typingPause_.setInterval(kTypingPauseMs);
-    connect(&typingPause_, &QTimer::timeout, this, [this] { controller_.search(findText()); });
+    connect(&typingPause_, &QTimer::timeout, this,
+            [this] { guarded(report_, [this] { controller_.search(findText()); }); });
     connect(Edit_Find, &QLineEdit::textChanged, this, &SupplierSearchBar::Edit_FindChange);
     connect(Edit_Find, &QLineEdit::returnPressed, this, &SupplierSearchBar::Edit_FindEnter);
     connect(ToolButton_Find, &QToolButton::clicked, this, &SupplierSearchBar::ToolButton_FindClick);
@@ -147,36 +149,46 @@ void SupplierSearchBar::Edit_FindClick()
 
 void SupplierSearchBar::Edit_FindExit()
 {
-    typingPause_.stop();
-    controller_.search(findText());
-    emit hideCardRequested();
+    guarded(report_, [&] {
+        typingPause_.stop();
+        controller_.search(findText());
+        emit hideCardRequested();
+    });
 }
 
 void SupplierSearchBar::Edit_FindEnter()
 {
-    typingPause_.stop();
-    controller_.searchAgain(findText());
-    emit focusGridRequested();
+    guarded(report_, [&] {
+        typingPause_.stop();
+        controller_.searchAgain(findText());
+        emit focusGridRequested();
+    });
 }
 
 void SupplierSearchBar::ToolButton_FindClick()
 {
-    typingPause_.stop();
-    controller_.searchAgain(findText());
+    guarded(report_, [&] {
+        typingPause_.stop();
+        controller_.searchAgain(findText());
+    });
 }
 
 void SupplierSearchBar::RadioButton_TovarNameClick()
 {
-    controller_.setField(field());
-    controller_.searchAgain(findText());
-    writeBoolean(QStringLiteral("RadioButton_TovarName"), RadioButton_TovarName->isChecked());
-    writeBoolean(QStringLiteral("RadioButton_TovarArt"), RadioButton_TovarArt->isChecked());
-    writeBoolean(QStringLiteral("RadioButton_TovarAll"), RadioButton_TovarAll->isChecked());
+    guarded(report_, [&] {
+        controller_.setField(field());
+        controller_.searchAgain(findText());
+        writeBoolean(QStringLiteral("RadioButton_TovarName"), RadioButton_TovarName->isChecked());
+        writeBoolean(QStringLiteral("RadioButton_TovarArt"), RadioButton_TovarArt->isChecked());
+        writeBoolean(QStringLiteral("RadioButton_TovarAll"), RadioButton_TovarAll->isChecked());
+    });
 }
 
 void SupplierSearchBar::CheckBox_FindUpClick()
 {
-    writeBoolean(QStringLiteral("CheckBox_FindUp"), CheckBox_FindUp->isChecked());
+    guarded(report_, [&] {
+        writeBoolean(QStringLiteral("CheckBox_FindUp"), CheckBox_FindUp->isChecked());
+    });
 }
 
 void SupplierSearchBar::writeBoolean(const QString& name, bool value)

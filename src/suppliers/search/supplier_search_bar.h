@@ -2,6 +2,8 @@
 
 #include "search_conditions.h"
 
+#include "platform/files/message_sink.h"
+
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +35,8 @@ public:
     // The order database's settings, where the switches are kept; none
     // keeps them in the window only.
     void setSettingsStore(SettingsStore* orderSettings) { settings_ = orderSettings; }
+    // Where the handlers' failures are told (the panel's messages).
+    void setReporter(MessageSink reporter) { report_ = std::move(reporter); }
     // Start-up: CheckBox_FindUp (default off), then the three radio buttons
     // in the order article, name, all, each checked when its setting
     // (default true) is true, so the last true one wins.
@@ -73,6 +77,7 @@ private:
 
     GoodsSearchController& controller_;
     SettingsStore* settings_ = nullptr;
+    MessageSink report_;
     QTimer typingPause_;
     QLineEdit* Edit_Find;
     QRadioButton* RadioButton_TovarName;

@@ -1,5 +1,6 @@
 #include "supplier_selection_panel.h"
 
+#include "platform/widgets/guarded.h"
 #include "platform/widgets/named.h"
 
 #include <QComboBox>
@@ -111,12 +112,14 @@ void SupplierSelectionPanel::reloadSuppliers()
 
 void SupplierSelectionPanel::supplierTicked(QListWidgetItem* item)
 {
-    if (filling_)
-        return;
-    setSupplierVisible(priceDb_, item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
-    // The list stays open for more ticks; the goods are searched once, when
-    // it closes.
-    ticksPending_ = true;
+    guarded(messages_, [&] {
+        if (filling_)
+            return;
+        setSupplierVisible(priceDb_, item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
+        // The list stays open for more ticks; the goods are searched once, when
+        // it closes.
+        ticksPending_ = true;
+    });
 }
 
 void SupplierSelectionPanel::selectionApplied()
@@ -165,45 +168,55 @@ void SupplierSelectionPanel::ShowSelectionTemplate(QString templateName)
 
 void SupplierSelectionPanel::SpeedButton_AllPostavClick()
 {
-    const bool closing = !Panel_SelPostav->isHidden();
-    Panel_SelPostav->setVisible(!closing);
-    FillTemplateLists(ComboBox_SelectTemplate->currentText());
-    Panel_TemplateSetup->hide();
-    reloadSuppliers();
-    if (closing && std::exchange(ticksPending_, false))
-        emit selectionChanged();
+    guarded(messages_, [&] {
+        const bool closing = !Panel_SelPostav->isHidden();
+        Panel_SelPostav->setVisible(!closing);
+        FillTemplateLists(ComboBox_SelectTemplate->currentText());
+        Panel_TemplateSetup->hide();
+        reloadSuppliers();
+        if (closing && std::exchange(ticksPending_, false))
+            emit selectionChanged();
+    });
 }
 
 void SupplierSelectionPanel::Button_SelectAllClick()
 {
-    setAllSuppliersVisible(priceDb_, true);
-    reloadSuppliers();
-    selectionApplied();
+    guarded(messages_, [&] {
+        setAllSuppliersVisible(priceDb_, true);
+        reloadSuppliers();
+        selectionApplied();
+    });
 }
 
 void SupplierSelectionPanel::Button_SelectNotClick()
 {
-    setAllSuppliersVisible(priceDb_, false);
-    reloadSuppliers();
-    selectionApplied();
+    guarded(messages_, [&] {
+        setAllSuppliersVisible(priceDb_, false);
+        reloadSuppliers();
+        selectionApplied();
+    });
 }
 
 void SupplierSelectionPanel::Button_SelPostavUpdateClick()
 {
-    const QString name = ComboBox_SelectTemplate->currentIndex() >= 0 ? ComboBox_SelectTemplate->currentText() : QString();
-    if (!name.isEmpty()) {
-        applyTemplate(priceDb_, orderDb_, name);
-        ShowSelectionTemplate(name);
-    }
-    reloadSuppliers();
-    selectionApplied();
+    guarded(messages_, [&] {
+        const QString name = ComboBox_SelectTemplate->currentIndex() >= 0 ? ComboBox_SelectTemplate->currentText() : QString();
+        if (!name.isEmpty()) {
+            applyTemplate(priceDb_, orderDb_, name);
+            ShowSelectionTemplate(name);
+        }
+        reloadSuppliers();
+        selectionApplied();
+    });
 }
 
 void SupplierSelectionPanel::BitBtn5Click()
 {
-    Panel_TemplateSetup->show();
-    GroupBox_TempAdd->hide();
-    ShowSelectionTemplate(ComboBox_SelectTemplate->currentText());
+    guarded(messages_, [&] {
+        Panel_TemplateSetup->show();
+        GroupBox_TempAdd->hide();
+        ShowSelectionTemplate(ComboBox_SelectTemplate->currentText());
+    });
 }
 
 void SupplierSelectionPanel::BitBtn_TempAddClick()
@@ -228,42 +241,46 @@ void SupplierSelectionPanel::Button_TempAddClick()
 
 void SupplierSelectionPanel::Button_TempSaveClick()
 {
-    if (GroupBox_TempAdd->isVisible() && !Edit_TempSel->text().trimmed().isEmpty()) {
-        ComboBox_TempSel->addItem(Edit_TempSel->text().trimmed());
-        ComboBox_TempSel->setCurrentIndex(ComboBox_TempSel->count() - 1);
-    }
-    GroupBox_TempAdd->hide();
-    const QString name = ComboBox_TempSel->currentText();
-    if (name.isEmpty())
-        return;
-    QStringList ticked;
-    for (int i = 0; i < CheckListBox_TempPostav->count(); ++i) {
-        if (CheckListBox_TempPostav->item(i)->checkState() == Qt::Checked)
-            ticked << CheckListBox_TempPostav->item(i)->text();
-    }
-    saveTemplate(orderDb_, name, ticked);
-    if (CheckListBox_TempPostav->count() > 0)
-        CheckListBox_TempPostav->setCurrentRow(0);
-    // The lists show what is stored: a template saved empty is gone.
-    FillTemplateLists(name);
-    ShowSelectionTemplate(name);
+    guarded(messages_, [&] {
+        if (GroupBox_TempAdd->isVisible() && !Edit_TempSel->text().trimmed().isEmpty()) {
+            ComboBox_TempSel->addItem(Edit_TempSel->text().trimmed());
+            ComboBox_TempSel->setCurrentIndex(ComboBox_TempSel->count() - 1);
+        }
+        GroupBox_TempAdd->hide();
+        const QString name = ComboBox_TempSel->currentText();
+        if (name.isEmpty())
+            return;
+        QStringList ticked;
+        for (int i = 0; i < CheckListBox_TempPostav->count(); ++i) {
+            if (CheckListBox_TempPostav->item(i)->checkState() == Qt::Checked)
+                ticked << CheckListBox_TempPostav->item(i)->text();
+        }
+        saveTemplate(orderDb_, name, ticked);
+        if (CheckListBox_TempPostav->count() > 0)
+            CheckListBox_TempPostav->setCurrentRow(0);
+        // The lists show what is stored: a template saved empty is gone.
+        FillTemplateLists(name);
+        ShowSelectionTemplate(name);
+    });
 }
 
 void SupplierSelectionPanel::BitBtn_TempDelClick()
 {
-    const int index = ComboBox_TempSel->currentIndex();
-    if (index < 0)
-        return;
-    QString name = ComboBox_TempSel->currentText();
-    if (ask_ && ask_(QStringLiteral("Удалить шаблон \"%1\"?").arg(name))) {
-        QStringList before;
-        for (int i = 0; i < ComboBox_TempSel->count(); ++i)
-            before << ComboBox_TempSel->itemText(i);
-        deleteTemplate(orderDb_, name);
-        name = templateAfterDelete(before, index);
-    }
-    FillTemplateLists(name);
-    ShowSelectionTemplate(name);
+    guarded(messages_, [&] {
+        const int index = ComboBox_TempSel->currentIndex();
+        if (index < 0)
+            return;
+        QString name = ComboBox_TempSel->currentText();
+        if (ask_ && ask_(QStringLiteral("Удалить шаблон \"%1\"?").arg(name))) {
+            QStringList before;
+            for (int i = 0; i < ComboBox_TempSel->count(); ++i)
+                before << ComboBox_TempSel->itemText(i);
+            deleteTemplate(orderDb_, name);
+            name = templateAfterDelete(before, index);
+        }
+        FillTemplateLists(name);
+        ShowSelectionTemplate(name);
+    });
 }
 
 void SupplierSelectionPanel::ComboBox_SelectTemplateChange()
@@ -272,6 +289,9 @@ void SupplierSelectionPanel::ComboBox_SelectTemplateChange()
         ComboBox_TempSel->setCurrentIndex(ComboBox_SelectTemplate->currentIndex());
 }
 
-void SupplierSelectionPanel::ComboBox_TempSelChange() { ShowSelectionTemplate(ComboBox_TempSel->currentText()); }
+void SupplierSelectionPanel::ComboBox_TempSelChange()
+{
+    guarded(messages_, [this] { ShowSelectionTemplate(ComboBox_TempSel->currentText()); });
+}
 
 } // namespace velmora::search

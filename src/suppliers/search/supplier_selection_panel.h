@@ -29,6 +29,8 @@ public:
 
     // The Yes/No question (none: answered No).
     void setQuestion(Question question) { ask_ = std::move(question); }
+    // Where the handlers' failures are told.
+    void setMessageSink(MessageSink sink) { messages_ = std::move(sink); }
 
     void FillTemplateLists(const QString& templateName);
     void ShowSelectionTemplate(QString templateName);
@@ -63,6 +65,7 @@ private:
     db::Connection& priceDb_;
     db::Connection& orderDb_;
     Question ask_;
+    MessageSink messages_;
     QStringList templateSuppliers_;
     bool filling_ = false;
     bool ticksPending_ = false; // suppliers ticked since the list opened

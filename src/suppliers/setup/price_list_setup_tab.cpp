@@ -18,11 +18,13 @@
 #include <QComboBox>
 #include <QDate>
 #include "platform/spreadsheet/view/sheet_picker.h"
+#include "platform/widgets/guarded.h"
 #include "platform/widgets/named.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QProgressBar>
 #include <QFileDialog>
@@ -305,13 +307,17 @@ void PriceListSetupTab::connectUi()
     connect(Edit_Path, &QLineEdit::editingFinished, this, [this] {
         if (filling_ || currentName_.isEmpty())
             return;
-        SetPriceListPath(priceDb_, currentName_, Edit_Path->text());
-        changed();
+        guarded(messages_, [this] {
+            SetPriceListPath(priceDb_, currentName_, Edit_Path->text());
+            changed();
+        });
     });
     connect(Edit_Path, &QLineEdit::returnPressed, this, &PriceListSetupTab::Edit_PathEnter);
     connect(Edit_PriceConversion, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (!currentName_.isEmpty() && SetPriceConversion(priceDb_, currentName_, text))
-            changed();
+        guarded(messages_, [&] {
+            if (!currentName_.isEmpty() && SetPriceConversion(priceDb_, currentName_, text))
+                changed();
+        });
     });
     // Typing stores only a factor that can work ("0" on the way to "0,5" is
     // not stored); leaving the field with one that cannot is refused there.
@@ -329,7 +335,7 @@ void PriceListSetupTab::connectUi()
         if (filling_)
             return;
         currentSheet_ = row >= 0 ? DBGrid_PostavPage->item(row)->text() : QString();
-        ShowSheetSettings();
+        guarded(messages_, [this] { ShowSheetSettings(); });
     });
     connect(Button_SheetEdit, &QPushButton::clicked, this, &PriceListSetupTab::Button_SheetEditClick);
     connect(Button_SheetDelete, &QPushButton::clicked, this, &PriceListSetupTab::Button_SheetDeleteClick);
@@ -342,26 +348,34 @@ void PriceListSetupTab::connectUi()
     connect(ComboBox_ValutaPostav, &QComboBox::activated, this, [this](int index) {
         if (ratesRefreshRunning_() || currentSheet_.isEmpty() || index >= kCurrencyColumnItem)
             return;
-        const std::optional<SheetSettings> row = ReadSheet(priceDb_, currentName_, currentSheet_);
-        if (row && row->Valuta != index && SetSheetValuta(priceDb_, currentName_, currentSheet_, index))
-            changed();
+        guarded(messages_, [&] {
+            const std::optional<SheetSettings> row = ReadSheet(priceDb_, currentName_, currentSheet_);
+            if (row && row->Valuta != index && SetSheetValuta(priceDb_, currentName_, currentSheet_, index))
+                changed();
+        });
     });
     connect(Button_SelValuta, &QToolButton::clicked, this, &PriceListSetupTab::Button_SelValutaClick);
     connect(SpinEdit_Nacen, &QSpinBox::valueChanged, this, [this](int value) {
         if (filling_ || currentSheet_.isEmpty())
             return;
-        const std::optional<SheetSettings> row = ReadSheet(priceDb_, currentName_, currentSheet_);
-        if (row && row->Nacen != value && SetSheetNacen(priceDb_, currentName_, currentSheet_, value))
-            changed();
+        guarded(messages_, [&] {
+            const std::optional<SheetSettings> row = ReadSheet(priceDb_, currentName_, currentSheet_);
+            if (row && row->Nacen != value && SetSheetNacen(priceDb_, currentName_, currentSheet_, value))
+                changed();
+        });
     });
     connect(ComboBox_PriceSet, &QComboBox::activated, this, [this](int index) {
-        if (!currentSheet_.isEmpty() && SetSheetPriceSet(priceDb_, currentName_, currentSheet_, index))
-            changed();
+        guarded(messages_, [&] {
+            if (!currentSheet_.isEmpty() && SetSheetPriceSet(priceDb_, currentName_, currentSheet_, index))
+                changed();
+        });
     });
     connect(Button_PriceSet, &QToolButton::clicked, this, &PriceListSetupTab::Button_PriceSetClick);
     connect(Edit_TovarPrefiks, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (!currentSheet_.isEmpty() && SetSheetPrefix(priceDb_, currentName_, currentSheet_, text))
-            changed();
+        guarded(messages_, [&] {
+            if (!currentSheet_.isEmpty() && SetSheetPrefix(priceDb_, currentName_, currentSheet_, text))
+                changed();
+        });
     });
 }
 
@@ -403,12 +417,14 @@ void PriceListSetupTab::Panel4Click() { showNamingPanel(false); }
 
 void PriceListSetupTab::TabSheet_PostavSetupShow()
 {
-    // The tab opens on the contact card, unless the list shown still waits
-    // for its name (the new entry, or a node without its row); the order
-    // page hid both.
-    const bool waitingForName =
-        currentId_ == 0 ? !Edit_PriceList->text().isEmpty() : currentName_ == kNewPriceListName;
-    showNamingPanel(waitingForName);
+    guarded(messages_, [&] {
+        // The tab opens on the contact card, unless the list shown still waits
+        // for its name (the new entry, or a node without its row); the order
+        // page hid both.
+        const bool waitingForName =
+            currentId_ == 0 ? !Edit_PriceList->text().isEmpty() : currentName_ == kNewPriceListName;
+        showNamingPanel(waitingForName);
+    });
 }
 
 void PriceListSetupTab::setNameColor(bool known)
@@ -451,29 +467,31 @@ void PriceListSetupTab::clearPriceList()
 
 void PriceListSetupTab::ShowSelectedPriceList(const QString& name, qint64 id)
 {
-    Panel_SheetEdit->hide();
-    emit setupPageRequested();
-    if (name.isEmpty()) {
-        clearPriceList();
-        showNamingPanel(false);
-        return;
-    }
-    const std::optional<PriceListRow> row = FindPriceList(priceDb_, name);
-    if (!row) {
-        clearPriceList();
-        Edit_PriceList->setText(name);
-        setNameColor(false);
-        showNamingPanel(true);
-    } else {
-        setNameColor(true);
-        showNamingPanel(false);
-        ShowPriceListSettings(name);
-        if (row->Postavshik == kNewPriceListName) {
+    guarded(messages_, [&] {
+        Panel_SheetEdit->hide();
+        emit setupPageRequested();
+        if (name.isEmpty()) {
+            clearPriceList();
+            showNamingPanel(false);
+            return;
+        }
+        const std::optional<PriceListRow> row = FindPriceList(priceDb_, name);
+        if (!row) {
+            clearPriceList();
+            Edit_PriceList->setText(name);
             setNameColor(false);
             showNamingPanel(true);
+        } else {
+            setNameColor(true);
+            showNamingPanel(false);
+            ShowPriceListSettings(name);
+            if (row->Postavshik == kNewPriceListName) {
+                setNameColor(false);
+                showNamingPanel(true);
+            }
         }
-    }
-    Edit_idPostav->setText(id > 0 ? QString::number(id) : QString());
+        Edit_idPostav->setText(id > 0 ? QString::number(id) : QString());
+    });
 }
 
 void PriceListSetupTab::ShowPriceListSettings(const QString& name)
@@ -487,33 +505,37 @@ void PriceListSetupTab::ShowPriceListSettings(const QString& name)
         clearPriceList();
         return;
     }
-    filling_ = true;
-    // What the count told was another list's load, or an earlier one's.
-    Label_CountLoadTovar->clear();
-    currentName_ = row->Postavshik;
-    currentId_ = row->Id;
-    Edit_PriceList->setText(row->Postavshik);
-    Edit_idPostav->setText(QString::number(row->Id));
-    Edit_Path->setText(row->Path);
-    Edit_PriceConversion->setText(factorText(row->PriceConversion));
-    const qint64 today = db::dayNumber(QDate::currentDate());
-    Label_Dates->setText(LastLoadText(row->Dates, PriceListEverLoaded(orderDb_, row->Postavshik)));
-    QPalette pal = Label_Dates->palette();
-    pal.setColor(QPalette::WindowText, DatesLabelColor(row->Dates, today));
-    Label_Dates->setPalette(pal);
+    bool history = false;
+    bool disabled = false;
+    {
+        // Back to false however the reads end.
+        const QScopedValueRollback<bool> filling(filling_, true);
+        // What the count told was another list's load, or an earlier one's.
+        Label_CountLoadTovar->clear();
+        currentName_ = row->Postavshik;
+        currentId_ = row->Id;
+        Edit_PriceList->setText(row->Postavshik);
+        Edit_idPostav->setText(QString::number(row->Id));
+        Edit_Path->setText(row->Path);
+        Edit_PriceConversion->setText(factorText(row->PriceConversion));
+        const qint64 today = db::dayNumber(QDate::currentDate());
+        Label_Dates->setText(LastLoadText(row->Dates, PriceListEverLoaded(orderDb_, row->Postavshik)));
+        QPalette pal = Label_Dates->palette();
+        pal.setColor(QPalette::WindowText, DatesLabelColor(row->Dates, today));
+        Label_Dates->setPalette(pal);
 
-    const ContactCard card = ReadContactCard(priceDb_, currentName_);
-    Edit_info->setText(card.Name_full);
-    Edit_site->setText(card.Address);
-    Edit_web->setText(card.Person);
-    Edit_tel->setText(card.Phones);
-    Edit_mail->setText(card.Mail);
+        const ContactCard card = ReadContactCard(priceDb_, currentName_);
+        Edit_info->setText(card.Name_full);
+        Edit_site->setText(card.Address);
+        Edit_web->setText(card.Person);
+        Edit_tel->setText(card.Phones);
+        Edit_mail->setText(card.Mail);
 
-    const bool history = SettingsStore(orderDb_).readBoolean(currentName_ + kHistorySuffix, QStringLiteral("0"));
-    CheckBox_PriceHistory->setChecked(history);
-    const bool disabled = IsPriceListDisabled(orderDb_, currentName_);
-    CheckBox_PostavDisable->setChecked(disabled);
-    filling_ = false;
+        history = SettingsStore(orderDb_).readBoolean(currentName_ + kHistorySuffix, QStringLiteral("0"));
+        CheckBox_PriceHistory->setChecked(history);
+        disabled = IsPriceListDisabled(orderDb_, currentName_);
+        CheckBox_PostavDisable->setChecked(disabled);
+    }
 
     // Columns picked for this list come from its own workbook: another
     // list's file leaves the view.
@@ -527,15 +549,17 @@ void PriceListSetupTab::ShowPriceListSettings(const QString& name)
 
 void PriceListSetupTab::followRenumbering()
 {
-    if (currentName_.isEmpty())
-        return;
-    const std::optional<PriceListRow> row = FindPriceList(priceDb_, currentName_);
-    if (!row) {
-        clearPriceList();
-        return;
-    }
-    currentId_ = row->Id;
-    Edit_idPostav->setText(QString::number(row->Id));
+    guarded(messages_, [&] {
+        if (currentName_.isEmpty())
+            return;
+        const std::optional<PriceListRow> row = FindPriceList(priceDb_, currentName_);
+        if (!row) {
+            clearPriceList();
+            return;
+        }
+        currentId_ = row->Id;
+        Edit_idPostav->setText(QString::number(row->Id));
+    });
 }
 
 void PriceListSetupTab::refreshInfoText()
@@ -552,48 +576,52 @@ void PriceListSetupTab::refreshInfoText()
 
 void PriceListSetupTab::commitName()
 {
-    if (filling_ || currentId_ == 0)
-        return;
-    const QString wanted = Edit_PriceList->text().trimmed();
-    if (wanted == currentName_)
-        return;
-    const RenameResult result = RenamePriceList(priceDb_, orderDb_, currentId_, wanted, currentName_);
-    const QString refusal = RenameRefusalText(result, wanted);
-    if (!refusal.isEmpty()) {
+    guarded(messages_, [&] {
+        if (filling_ || currentId_ == 0)
+            return;
+        const QString wanted = Edit_PriceList->text().trimmed();
+        if (wanted == currentName_)
+            return;
+        const RenameResult result = RenamePriceList(priceDb_, orderDb_, currentId_, wanted, currentName_);
+        const QString refusal = RenameRefusalText(result, wanted);
+        if (!refusal.isEmpty()) {
+            filling_ = true;
+            Edit_PriceList->setText(currentName_);
+            filling_ = false;
+            say(refusal);
+            return;
+        }
+        if (result != RenameResult::Renamed)
+            return;
+        const QString oldName = currentName_;
+        currentName_ = wanted;
         filling_ = true;
-        Edit_PriceList->setText(currentName_);
+        Edit_PriceList->setText(wanted);
         filling_ = false;
-        say(refusal);
-        return;
-    }
-    if (result != RenameResult::Renamed)
-        return;
-    const QString oldName = currentName_;
-    currentName_ = wanted;
-    filling_ = true;
-    Edit_PriceList->setText(wanted);
-    filling_ = false;
-    setNameColor(true);
-    showNamingPanel(false);
-    emit priceListRenamed(currentId_, oldName, wanted);
-    changed();
-    refreshInfoText();
+        setNameColor(true);
+        showNamingPanel(false);
+        emit priceListRenamed(currentId_, oldName, wanted);
+        changed();
+        refreshInfoText();
+    });
 }
 
 void PriceListSetupTab::refuseUnusableFactor()
 {
-    if (filling_ || currentName_.isEmpty())
-        return;
-    const QString refusal = ConversionFactorRefusal(Edit_PriceConversion->text());
-    if (refusal.isEmpty())
-        return;
-    // The field shows the stored factor again, the one loads multiply by.
-    if (const std::optional<PriceListRow> row = FindPriceList(priceDb_, currentName_)) {
-        filling_ = true;
-        Edit_PriceConversion->setText(factorText(row->PriceConversion));
-        filling_ = false;
-    }
-    say(refusal);
+    guarded(messages_, [&] {
+        if (filling_ || currentName_.isEmpty())
+            return;
+        const QString refusal = ConversionFactorRefusal(Edit_PriceConversion->text());
+        if (refusal.isEmpty())
+            return;
+        // The field shows the stored factor again, the one loads multiply by.
+        if (const std::optional<PriceListRow> row = FindPriceList(priceDb_, currentName_)) {
+            filling_ = true;
+            Edit_PriceConversion->setText(factorText(row->PriceConversion));
+            filling_ = false;
+        }
+        say(refusal);
+    });
 }
 
 namespace {
@@ -623,76 +651,84 @@ void PriceListSetupTab::endLoadProgress(int offers)
 
 void PriceListSetupTab::BitBtn_SaveSheetClick()
 {
-    if (currentId_ == 0)
-        return;
-    PriceListSettingsInput input;
-    input.id = currentId_;
-    input.shownName = currentName_;
-    input.name = Edit_PriceList->text();
-    input.path = Edit_Path->text();
-    input.conversionText = Edit_PriceConversion->text();
-    input.sheet = currentSheet_;
-    for (size_t i = 0; i < selectors_.size(); ++i)
-        input.columnTexts[i] = selectors_[i].combo->currentText();
-    const QString oldName = currentName_;
-    const SaveOutcome outcome = SavePriceListSettings(priceDb_, orderDb_, input);
-    if (outcome.rename == RenameResult::Renamed) {
-        currentName_ = input.name.trimmed();
-        emit priceListRenamed(currentId_, oldName, currentName_);
-    }
-    if (!outcome.message.isEmpty())
-        say(outcome.message);
-    if (!outcome.saved) {
-        filling_ = true;
-        Edit_PriceList->setText(currentName_);
-        filling_ = false;
-        return;
-    }
-    changed();
-    // The save's four steps: the list, its row, its sheet, done.
-    ProgressBar_LoadPrice->setRange(0, 4);
-    ProgressBar_LoadPrice->setValue(1);
-    ProgressBar_LoadPrice->show();
-    const QString sheet = currentSheet_;
-    ProgressBar_LoadPrice->setValue(2);
-    ShowPriceListSettings(currentName_);
-    ProgressBar_LoadPrice->setValue(3);
-    reloadSheets(sheet);
-    ProgressBar_LoadPrice->setValue(4);
-    ProgressBar_LoadPrice->hide();
-    emit statusMessage(QStringLiteral("Настройки прайс-листа \"%1\" сохранены").arg(currentName_));
+    guarded(messages_, [&] {
+        if (currentId_ == 0)
+            return;
+        PriceListSettingsInput input;
+        input.id = currentId_;
+        input.shownName = currentName_;
+        input.name = Edit_PriceList->text();
+        input.path = Edit_Path->text();
+        input.conversionText = Edit_PriceConversion->text();
+        input.sheet = currentSheet_;
+        for (size_t i = 0; i < selectors_.size(); ++i)
+            input.columnTexts[i] = selectors_[i].combo->currentText();
+        const QString oldName = currentName_;
+        const SaveOutcome outcome = SavePriceListSettings(priceDb_, orderDb_, input);
+        if (outcome.rename == RenameResult::Renamed) {
+            currentName_ = input.name.trimmed();
+            emit priceListRenamed(currentId_, oldName, currentName_);
+        }
+        if (!outcome.message.isEmpty())
+            say(outcome.message);
+        if (!outcome.saved) {
+            filling_ = true;
+            Edit_PriceList->setText(currentName_);
+            filling_ = false;
+            return;
+        }
+        changed();
+        // The save's four steps: the list, its row, its sheet, done.
+        ProgressBar_LoadPrice->setRange(0, 4);
+        ProgressBar_LoadPrice->setValue(1);
+        ProgressBar_LoadPrice->show();
+        const QString sheet = currentSheet_;
+        ProgressBar_LoadPrice->setValue(2);
+        ShowPriceListSettings(currentName_);
+        ProgressBar_LoadPrice->setValue(3);
+        reloadSheets(sheet);
+        ProgressBar_LoadPrice->setValue(4);
+        ProgressBar_LoadPrice->hide();
+        emit statusMessage(QStringLiteral("Настройки прайс-листа \"%1\" сохранены").arg(currentName_));
+    });
 }
 
 void PriceListSetupTab::Edit_siteExit()
 {
-    if (filling_ || currentName_.isEmpty())
-        return;
-    SaveContactCard(priceDb_, currentName_,
-                    ContactCard{Edit_info->text(), Edit_site->text(), Edit_web->text(), Edit_tel->text(),
-                                Edit_mail->text()});
+    guarded(messages_, [&] {
+        if (filling_ || currentName_.isEmpty())
+            return;
+        SaveContactCard(priceDb_, currentName_,
+                        ContactCard{Edit_info->text(), Edit_site->text(), Edit_web->text(), Edit_tel->text(),
+                                    Edit_mail->text()});
+    });
 }
 
 void PriceListSetupTab::CheckBox_PostavDisableClick()
 {
-    if (!priceDb_.isOpen() || currentName_.isEmpty()) {
-        CheckBox_PostavDisable->setChecked(false);
-        return;
-    }
-    const bool disabled = SetPriceListDisabled(priceDb_, orderDb_, currentName_, CheckBox_PostavDisable->isChecked());
-    CheckBox_PostavDisable->setChecked(disabled);
-    refreshInfoText();
-    emit priceListDisabledChanged(currentName_, disabled);
-    changed();
+    guarded(messages_, [&] {
+        if (!priceDb_.isOpen() || currentName_.isEmpty()) {
+            CheckBox_PostavDisable->setChecked(false);
+            return;
+        }
+        const bool disabled = SetPriceListDisabled(priceDb_, orderDb_, currentName_, CheckBox_PostavDisable->isChecked());
+        CheckBox_PostavDisable->setChecked(disabled);
+        refreshInfoText();
+        emit priceListDisabledChanged(currentName_, disabled);
+        changed();
+    });
 }
 
 void PriceListSetupTab::CheckBox_PriceHistoryClick()
 {
-    if (currentName_.isEmpty())
-        return;
-    const bool on = CheckBox_PriceHistory->isChecked();
-    SettingsStore(orderDb_).write(currentName_ + kHistorySuffix, QStringLiteral("TypeBoolean"),
-                                  on ? QStringLiteral("-1") : QStringLiteral("0"));
-    emit priceHistorySwitched(currentName_, on);
+    guarded(messages_, [&] {
+        if (currentName_.isEmpty())
+            return;
+        const bool on = CheckBox_PriceHistory->isChecked();
+        SettingsStore(orderDb_).write(currentName_ + kHistorySuffix, QStringLiteral("TypeBoolean"),
+                                      on ? QStringLiteral("-1") : QStringLiteral("0"));
+        emit priceHistorySwitched(currentName_, on);
+    });
 }
 
 void ConnectSupplierTreeAndSetupTab(SupplierTree* tree, PriceListSetupTab* tab)

@@ -6,6 +6,7 @@
 #include "platform/files/file_helpers.h"
 #include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/view/sheet_picker.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 #include "storage/value_helpers.h"
 #include "suppliers/loader/sheet_columns.h"
@@ -160,67 +161,77 @@ std::optional<int> PriceListSetupTab::pickedColumn(QString* link)
 
 void PriceListSetupTab::storeSelector(const ColumnSelector& s)
 {
-    if (filling_ || currentSheet_.isEmpty())
-        return;
-    if (SetSheetColumnSpec(priceDb_, currentName_, currentSheet_, s.field, TextToColumnSpec(s.combo->currentText().trimmed())))
-        changed();
+    guarded(messages_, [&] {
+        if (filling_ || currentSheet_.isEmpty())
+            return;
+        if (SetSheetColumnSpec(priceDb_, currentName_, currentSheet_, s.field, TextToColumnSpec(s.combo->currentText().trimmed())))
+            changed();
+    });
 }
 
 void PriceListSetupTab::pickColumn(const ColumnSelector& s)
 {
-    const std::optional<int> column = pickedColumn();
-    if (!column)
-        return;
-    setSelectorSpec(s.combo, *column);
-    if (SetSheetColumnSpec(priceDb_, currentName_, currentSheet_, s.field, *column))
-        changed();
+    guarded(messages_, [&] {
+        const std::optional<int> column = pickedColumn();
+        if (!column)
+            return;
+        setSelectorSpec(s.combo, *column);
+        if (SetSheetColumnSpec(priceDb_, currentName_, currentSheet_, s.field, *column))
+            changed();
+    });
 }
 
 void PriceListSetupTab::joinColumn(const ColumnSelector& s)
 {
-    QString link;
-    const std::optional<int> column = pickedColumn(&link);
-    if (!column)
-        return;
-    qint64 spec = 0;
-    if (s.mayHoldLink && !link.isEmpty() && ask(HyperlinkQuestion())) {
-        spec = kHyperlinkSpecBase + *column;
-    } else {
-        const JoinResult joined = JoinColumnSpec(TextToColumnSpec(s.combo->currentText().trimmed()), *column);
-        if (joined.refused) {
-            say(JoinRefusedText());
+    guarded(messages_, [&] {
+        QString link;
+        const std::optional<int> column = pickedColumn(&link);
+        if (!column)
             return;
+        qint64 spec = 0;
+        if (s.mayHoldLink && !link.isEmpty() && ask(HyperlinkQuestion())) {
+            spec = kHyperlinkSpecBase + *column;
+        } else {
+            const JoinResult joined = JoinColumnSpec(TextToColumnSpec(s.combo->currentText().trimmed()), *column);
+            if (joined.refused) {
+                say(JoinRefusedText());
+                return;
+            }
+            spec = joined.spec;
         }
-        spec = joined.spec;
-    }
-    setSelectorSpec(s.combo, spec);
-    if (SetSheetColumnSpec(priceDb_, currentName_, currentSheet_, s.field, spec))
-        changed();
+        setSelectorSpec(s.combo, spec);
+        if (SetSheetColumnSpec(priceDb_, currentName_, currentSheet_, s.field, spec))
+            changed();
+    });
 }
 
 void PriceListSetupTab::Button_SelValutaClick()
 {
-    const std::optional<int> column = pickedColumn();
-    if (!column)
-        return;
-    const int valuta = *column + kCurrencyColumnOffset;
-    setCurrencyChoice(valuta);
-    if (SetSheetValuta(priceDb_, currentName_, currentSheet_, valuta))
-        changed();
+    guarded(messages_, [&] {
+        const std::optional<int> column = pickedColumn();
+        if (!column)
+            return;
+        const int valuta = *column + kCurrencyColumnOffset;
+        setCurrencyChoice(valuta);
+        if (SetSheetValuta(priceDb_, currentName_, currentSheet_, valuta))
+            changed();
+    });
 }
 
 void PriceListSetupTab::Button_PriceSetClick()
 {
-    const std::optional<int> column = pickedColumn();
-    if (!column)
-        return;
-    if (*column > 26) {
-        say(QStringLiteral("Колонка с ценой комплекта может быть от A до Z."));
-        return;
-    }
-    ComboBox_PriceSet->setCurrentIndex(*column);
-    if (SetSheetPriceSet(priceDb_, currentName_, currentSheet_, *column))
-        changed();
+    guarded(messages_, [&] {
+        const std::optional<int> column = pickedColumn();
+        if (!column)
+            return;
+        if (*column > 26) {
+            say(QStringLiteral("Колонка с ценой комплекта может быть от A до Z."));
+            return;
+        }
+        ComboBox_PriceSet->setCurrentIndex(*column);
+        if (SetSheetPriceSet(priceDb_, currentName_, currentSheet_, *column))
+            changed();
+    });
 }
 
 } // namespace velmora

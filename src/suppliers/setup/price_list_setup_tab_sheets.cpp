@@ -3,6 +3,7 @@
 // workbook the user chooses.
 #include "suppliers/setup/price_list_setup_tab.h"
 
+#include "platform/widgets/guarded.h"
 #include "suppliers/setup/column_picking.h"
 #include "suppliers/setup/workbook_sheets.h"
 
@@ -35,20 +36,22 @@ void showChoice(QComboBox* combo, const SelectorChoice& choice, int extraItem)
 
 void PriceListSetupTab::reloadSheets(const QString& select)
 {
-    filling_ = true;
-    DBGrid_PostavPage->clear();
-    int chosen = 0;
-    const std::vector<SheetSettings> sheets = currentName_.isEmpty() ? std::vector<SheetSettings>{}
-                                                                     : ReadSheets(priceDb_, currentName_);
-    for (size_t i = 0; i < sheets.size(); ++i) {
-        DBGrid_PostavPage->addItem(sheets[i].SheetName);
-        if (sheets[i].SheetName == select)
-            chosen = int(i);
+    {
+        // Back to false however the read ends.
+        const QScopedValueRollback<bool> filling(filling_, true);
+        DBGrid_PostavPage->clear();
+        int chosen = 0;
+        const std::vector<SheetSettings> sheets = currentName_.isEmpty() ? std::vector<SheetSettings>{}
+                                                                         : ReadSheets(priceDb_, currentName_);
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            DBGrid_PostavPage->addItem(sheets[i].SheetName);
+            if (sheets[i].SheetName == select)
+                chosen = int(i);
+        }
+        if (!sheets.empty())
+            DBGrid_PostavPage->setCurrentRow(chosen);
+        currentSheet_ = sheets.empty() ? QString() : sheets[size_t(chosen)].SheetName;
     }
-    if (!sheets.empty())
-        DBGrid_PostavPage->setCurrentRow(chosen);
-    currentSheet_ = sheets.empty() ? QString() : sheets[size_t(chosen)].SheetName;
-    filling_ = false;
     ShowSheetSettings();
 }
 
@@ -92,55 +95,63 @@ void PriceListSetupTab::ShowSheetSettings()
 
 void PriceListSetupTab::Edit_SheetDblClick()
 {
-    if (currentSheet_.isEmpty())
-        return;
-    Edit_SheetEdit->setText(currentSheet_);
-    Panel_SheetEdit->show();
+    guarded(messages_, [&] {
+        if (currentSheet_.isEmpty())
+            return;
+        Edit_SheetEdit->setText(currentSheet_);
+        Panel_SheetEdit->show();
+    });
 }
 
 void PriceListSetupTab::Button_SheetEditClick()
 {
-    const QString wanted = Edit_SheetEdit->text();
-    Panel_SheetEdit->hide();
-    if (currentSheet_.isEmpty() || wanted == currentSheet_)
-        return;
-    if (!IsSheetNamePattern(wanted) && !ask(SheetRenameQuestion()))
-        return;
-    switch (RenameSheet(priceDb_, currentName_, currentSheet_, wanted)) {
-    case SheetRenameResult::Renamed:
-        reloadSheets(wanted);
-        changed();
-        break;
-    case SheetRenameResult::EmptyName:
-        say(QStringLiteral("Название листа пустое!"));
-        break;
-    case SheetRenameResult::NameTaken:
-        say(QStringLiteral("Лист \"%1\" уже есть в настройках этого прайс-листа!").arg(wanted));
-        break;
-    case SheetRenameResult::Unchanged:
-    case SheetRenameResult::NoSuchSheet:
-        break;
-    }
+    guarded(messages_, [&] {
+        const QString wanted = Edit_SheetEdit->text();
+        Panel_SheetEdit->hide();
+        if (currentSheet_.isEmpty() || wanted == currentSheet_)
+            return;
+        if (!IsSheetNamePattern(wanted) && !ask(SheetRenameQuestion()))
+            return;
+        switch (RenameSheet(priceDb_, currentName_, currentSheet_, wanted)) {
+        case SheetRenameResult::Renamed:
+            reloadSheets(wanted);
+            changed();
+            break;
+        case SheetRenameResult::EmptyName:
+            say(QStringLiteral("Название листа пустое!"));
+            break;
+        case SheetRenameResult::NameTaken:
+            say(QStringLiteral("Лист \"%1\" уже есть в настройках этого прайс-листа!").arg(wanted));
+            break;
+        case SheetRenameResult::Unchanged:
+        case SheetRenameResult::NoSuchSheet:
+            break;
+        }
+    });
 }
 
 void PriceListSetupTab::Button_SheetDeleteClick()
 {
-    Panel_SheetEdit->hide();
-    if (currentSheet_.isEmpty() || !ask(DeleteSheetQuestion(currentSheet_)))
-        return;
-    if (!DeleteSheet(priceDb_, currentName_, currentSheet_))
-        return;
-    reloadSheets();
-    refreshInfoText();
-    changed();
+    guarded(messages_, [&] {
+        Panel_SheetEdit->hide();
+        if (currentSheet_.isEmpty() || !ask(DeleteSheetQuestion(currentSheet_)))
+            return;
+        if (!DeleteSheet(priceDb_, currentName_, currentSheet_))
+            return;
+        reloadSheets();
+        refreshInfoText();
+        changed();
+    });
 }
 
 void PriceListSetupTab::SpeedButton_PathClick()
 {
-    const QString chosen = chooseFile_ ? chooseFile_(fileDialogFolder()) : QString();
-    if (chosen.isEmpty())
-        return;
-    takeWorkbook(chosen, chosen, StaleRows::Delete);
+    guarded(messages_, [&] {
+        const QString chosen = chooseFile_ ? chooseFile_(fileDialogFolder()) : QString();
+        if (chosen.isEmpty())
+            return;
+        takeWorkbook(chosen, chosen, StaleRows::Delete);
+    });
 }
 
 // Enter in the path field and "Открыть файл" open the file the field names
@@ -148,18 +159,22 @@ void PriceListSetupTab::SpeedButton_PathClick()
 // row whose sheet is gone stays, reported when it is shown.
 void PriceListSetupTab::Edit_PathEnter()
 {
-    if (filling_ || currentName_.isEmpty())
-        return;
-    takeWorkbook(Edit_Path->text().trimmed(), newestMatchingFile(), StaleRows::Keep);
+    guarded(messages_, [&] {
+        if (filling_ || currentName_.isEmpty())
+            return;
+        takeWorkbook(Edit_Path->text().trimmed(), newestMatchingFile(), StaleRows::Keep);
+    });
 }
 
 void PriceListSetupTab::BitBtn2Click()
 {
-    if (currentName_.isEmpty()) {
-        OpenPriceFileInExcel(newestMatchingFile());
-        return;
-    }
-    takeWorkbook(Edit_Path->text().trimmed(), newestMatchingFile(), StaleRows::Keep);
+    guarded(messages_, [&] {
+        if (currentName_.isEmpty()) {
+            OpenPriceFileInExcel(newestMatchingFile());
+            return;
+        }
+        takeWorkbook(Edit_Path->text().trimmed(), newestMatchingFile(), StaleRows::Keep);
+    });
 }
 
 void PriceListSetupTab::takeWorkbook(const QString& path, const QString& file, StaleRows stale)

@@ -1,6 +1,7 @@
 #include "suppliers/setup/setup_panel.h"
 
 #include "platform/files/ini_file.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 
 #include <QDir>
@@ -76,41 +77,47 @@ void PriceListSetupPanel::hidePanel()
 
 void PriceListSetupPanel::BitBtn3Click()
 {
-    const QString path = actions_.chooseIniFile();
-    if (path.isEmpty())
-        return;
-    if (!IsPriceListSettingsFile(path)) {
-        say(QStringLiteral("  Выбран неверный ini-файл"));
-        return;
-    }
-    SettingsStore(orderDb_).write(QStringLiteral("FileIni_Path"), QStringLiteral("TypeText"), path);
-    BitBtn3->setToolTip(path);
-    BitBtn4->setToolTip(path);
-    if (actions_.importSettings)
-        actions_.importSettings(path);
-    hidePanel();
-    emit settingsImported();
+    guarded(messages_, [&] {
+        const QString path = actions_.chooseIniFile();
+        if (path.isEmpty())
+            return;
+        if (!IsPriceListSettingsFile(path)) {
+            say(QStringLiteral("  Выбран неверный ini-файл"));
+            return;
+        }
+        SettingsStore(orderDb_).write(QStringLiteral("FileIni_Path"), QStringLiteral("TypeText"), path);
+        BitBtn3->setToolTip(path);
+        BitBtn4->setToolTip(path);
+        if (actions_.importSettings)
+            actions_.importSettings(path);
+        hidePanel();
+        emit settingsImported();
+    });
 }
 
 void PriceListSetupPanel::BitBtn4Click()
 {
-    if (!actions_.isLoadAdmin || !actions_.isLoadAdmin()) {
-        say(QStringLiteral("Сохранять настройки может только Пользователь, загружающий прайс-листы!"));
-        return;
-    }
-    const QString folder = actions_.chooseFolder();
-    if (folder.isEmpty())
-        return;
-    const QString path = QDir(folder).filePath(QStringLiteral("SetupPriceList.ini"));
-    if (actions_.exportSettings && actions_.exportSettings(path))
-        say(QStringLiteral("Настройки сохранены в:\r") + path);
+    guarded(messages_, [&] {
+        if (!actions_.isLoadAdmin || !actions_.isLoadAdmin()) {
+            say(QStringLiteral("Сохранять настройки может только Пользователь, загружающий прайс-листы!"));
+            return;
+        }
+        const QString folder = actions_.chooseFolder();
+        if (folder.isEmpty())
+            return;
+        const QString path = QDir(folder).filePath(QStringLiteral("SetupPriceList.ini"));
+        if (actions_.exportSettings && actions_.exportSettings(path))
+            say(QStringLiteral("Настройки сохранены в:\r") + path);
+    });
 }
 
 void PriceListSetupPanel::BitBtn1Click()
 {
-    if (actions_.chooseDatabase)
-        actions_.chooseDatabase();
-    hidePanel();
+    guarded(messages_, [&] {
+        if (actions_.chooseDatabase)
+            actions_.chooseDatabase();
+        hidePanel();
+    });
 }
 
 void PriceListSetupPanel::Button4Click() { hidePanel(); }

@@ -1,6 +1,7 @@
 #include "suppliers/tree/supplier_tree.h"
 
 #include "platform/db/day_numbers.h"
+#include "platform/widgets/guarded.h"
 #include "suppliers/tree/price_lists.h"
 #include "suppliers/tree/supplier_commands.h"
 
@@ -169,64 +170,70 @@ void SupplierTree::TreeView1Click()
 
 void SupplierTree::AddPriceClick()
 {
-    const std::optional<qint64> id = AddPriceList(priceDb_, db::dayNumber(QDate::currentDate()));
-    if (!id) {
-        // The unnamed entry is there already: take the user to it.
-        if (selectByName(kNewPriceListName))
-            TreeView1Click();
-        return;
-    }
-    auto* item = new QTreeWidgetItem(this, QStringList{kNewPriceListName});
-    item->setData(0, kIdRole, *id);
-    setPicture(item, false);
-    if (queueNames_)
-        queueNames_->set(int(*id), kNewPriceListName);
-    setCurrentItem(item);
-    emit priceListSettingsChanged();
-    emit priceListChosen(kNewPriceListName, *id);
+    guarded(messages_, [&] {
+        const std::optional<qint64> id = AddPriceList(priceDb_, db::dayNumber(QDate::currentDate()));
+        if (!id) {
+            // The unnamed entry is there already: take the user to it.
+            if (selectByName(kNewPriceListName))
+                TreeView1Click();
+            return;
+        }
+        auto* item = new QTreeWidgetItem(this, QStringList{kNewPriceListName});
+        item->setData(0, kIdRole, *id);
+        setPicture(item, false);
+        if (queueNames_)
+            queueNames_->set(int(*id), kNewPriceListName);
+        setCurrentItem(item);
+        emit priceListSettingsChanged();
+        emit priceListChosen(kNewPriceListName, *id);
+    });
 }
 
 void SupplierTree::DelPriceClick()
 {
-    const QString name = selectedName();
-    if (name.isEmpty())
-        return;
-    if (!ask(DeletePriceListQuestion(name)))
-        return;
-    const int row = indexOfTopLevelItem(currentItem());
-    if (!DeletePriceList(priceDb_, name))
-        return;
-    emit priceListSettingsChanged();
-    if (queueNames_)
-        queueNames_->remove(name);
-    if (queueBox_) {
-        for (int i = queueBox_->count() - 1; i >= 0; --i) {
-            if (queueBox_->item(i)->text() == name)
-                delete queueBox_->takeItem(i);
+    guarded(messages_, [&] {
+        const QString name = selectedName();
+        if (name.isEmpty())
+            return;
+        if (!ask(DeletePriceListQuestion(name)))
+            return;
+        const int row = indexOfTopLevelItem(currentItem());
+        if (!DeletePriceList(priceDb_, name))
+            return;
+        emit priceListSettingsChanged();
+        if (queueNames_)
+            queueNames_->remove(name);
+        if (queueBox_) {
+            for (int i = queueBox_->count() - 1; i >= 0; --i) {
+                if (queueBox_->item(i)->text() == name)
+                    delete queueBox_->takeItem(i);
+            }
         }
-    }
-    emit priceListDeleted(name);
-    emit priceListsRenumbered();
-    rebuildNodes();
-    if (topLevelItemCount() > 0) {
-        QTreeWidgetItem* next = topLevelItem(std::min(row, topLevelItemCount() - 1));
-        setCurrentItem(next);
-        emit priceListChosen(next->text(0), next->data(0, kIdRole).toLongLong());
-    } else {
-        emit priceListChosen(QString(), 0);
-    }
-    emit goodsSearchRequested();
+        emit priceListDeleted(name);
+        emit priceListsRenumbered();
+        rebuildNodes();
+        if (topLevelItemCount() > 0) {
+            QTreeWidgetItem* next = topLevelItem(std::min(row, topLevelItemCount() - 1));
+            setCurrentItem(next);
+            emit priceListChosen(next->text(0), next->data(0, kIdRole).toLongLong());
+        } else {
+            emit priceListChosen(QString(), 0);
+        }
+        emit goodsSearchRequested();
+    });
 }
 
 void SupplierTree::SortPostavClick()
 {
-    const QString selected = selectedName();
-    SortPriceLists(priceDb_);
-    rebuildNodes();
-    if (!selected.isEmpty())
-        selectByName(selected);
-    emit priceListsRenumbered();
-    emit priceListSettingsChanged();
+    guarded(messages_, [&] {
+        const QString selected = selectedName();
+        SortPriceLists(priceDb_);
+        rebuildNodes();
+        if (!selected.isEmpty())
+            selectByName(selected);
+        emit priceListsRenumbered();
+        emit priceListSettingsChanged();
+    });
 }
 
 void SupplierTree::onPriceListRenamed(qint64 id, const QString& oldName, const QString& newName)
