@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 using namespace velmora::db;
 
 namespace {
@@ -31,6 +33,21 @@ protected:
         return c.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt();
     }
 };
+
+// A copy that makes its destination (the published price database) gives
+// it the mode of a new file under the user's umask, readable by the other
+// users under 022 (it was 0600).
+TEST_F(BackupTest, ACopyIntoANewFileHasTheModeTheUmaskGives)
+{
+    const QString target = path(QStringLiteral("published.vdb"));
+    const mode_t previous = ::umask(022);
+    copyDatabase(path(QStringLiteral("test.db")), target);
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(rows(target), 500);
+}
 
 TEST_F(BackupTest, CompactionIntoANewFileCopiesEveryRow)
 {

@@ -1,4 +1,5 @@
 #include "platform/files/file_helpers.h"
+#include "platform/files/file_replace.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -6,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace velmora;
 
@@ -75,4 +78,40 @@ TEST(FileHelpers, CopyFileShellRenamesACompleteCopyOverTheOldFile)
     EXPECT_EQ(dst.readAll(), QByteArray(3 << 20, 'n'));
     EXPECT_EQ(dst.permissions() & 0x0FFF, QFile(dir.filePath("src")).permissions() & 0x0FFF) << "the source's permissions";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"dst", "src"}));
+}
+
+namespace {
+
+// The permission bits of a file.
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+} // namespace
+
+// A file the program writes through a temporary gets the mode a new file
+// of the user gets under their umask: others read an output under 022 (it
+// was 0600 whatever the umask, so no other user, no accounting program's
+// user and no web server could read it).
+TEST(ReplacementFile, TheNewFileHasTheModeTheUmaskGives)
+{
+    QTemporaryDir dir;
+    const std::pair<mode_t, mode_t> cases[] = {{022, 0644}, {002, 0664}, {077, 0600}};
+    for (const auto& [mask, expected] : cases) {
+        const mode_t previous = ::umask(mask);
+        const QString target = dir.filePath(QStringLiteral("price.dbf"));
+        {
+            ReplacementFile file(target);
+            ASSERT_TRUE(file.isValid());
+            QFile out(file.path());
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("new");
+            out.close();
+            ASSERT_TRUE(file.replaceTarget());
+        }
+        ::umask(previous);
+        EXPECT_EQ(modeOf(target), expected) << "umask " << std::oct << mask;
+    }
 }

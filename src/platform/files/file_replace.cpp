@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -44,11 +44,25 @@ bool renameOver(const QString& from, const QString& to, QString* error)
 
 QString reserveTemporaryBeside(const QString& path)
 {
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX.part"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return QString();
-    return file.fileName();
+    // Made by open(2) with 0666, so that the user's umask gives the file the
+    // mode any new file of theirs gets (QTemporaryFile makes it 0600, which
+    // the renamed file kept: no other reader, no accounting program's user,
+    // no web server could read an output).
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = path + u'.';
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        name += QStringLiteral(".part");
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            return QString();
+    }
+    return QString();
 }
 
 ReplacementFile::ReplacementFile(const QString& target) : target_(target)

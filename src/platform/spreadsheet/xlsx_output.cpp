@@ -175,8 +175,6 @@ SaveTarget::SaveTarget(const QString& path, const QString& templatePath)
 
 void SaveTarget::commit()
 {
-    QFile::setPermissions(temp_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                            QFileDevice::WriteGroup | QFileDevice::ReadOther);
     if (!temp_.replaceTarget())
         throw SheetError(QStringLiteral("Не удалось сохранить книгу \"%1\": файл занят или нет прав на запись")
                              .arg(path_));
