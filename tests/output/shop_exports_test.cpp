@@ -175,6 +175,51 @@ TEST_F(ShopExportsTest, YmlPricesAreInTheCurrencyTheyAreLabelledWith)
     }
 }
 
+// The market refuses a file with an offer priced 0 or below or in a
+// category it does not list: such goods are left out and counted, the file
+// still valid against shops.dtd.
+TEST_F(ShopExportsTest, YmlLeavesOutOffersTheMarketRejectsAndCountsThem)
+{
+    addGroup(1, 0, 1, QStringLiteral("Техника"));
+    addGood(101, 1, QStringLiteral("Чайник"), 100);
+    addGood(102, 1, QStringLiteral("Без цены"), 0);
+    addGood(103, 1, QStringLiteral("Отключенный"), -1);
+    addGood(104, 1, QStringLiteral("Копейка"), 0.004); // 0 as the file writes it
+    addGood(105, 99, QStringLiteral("Вне дерева"), 50);
+    for (qint64 code : {101, 102, 103, 104, 105})
+        info(code, QStringLiteral("http://shop.example/%1").arg(code), QString());
+    const YmlExportResult result = ExportYmlCatalogFile(priceDb, settings, input);
+    ASSERT_TRUE(result.written) << result.message.toStdString();
+    EXPECT_EQ(result.unpricedOffers, 3);
+    EXPECT_EQ(result.offersOutsideCategories, 1);
+    EXPECT_EQ(result.message, ymlDoneMessage(ymlPath()) + QStringLiteral(
+                                  "\r\rНе выгружены товары с ценой 0 или ниже - 3; "
+                                  "с группой, которой нет в каталоге, - 1"));
+    const ToolRun offered = runTool(QStringLiteral("xmllint"),
+                                    {QStringLiteral("--xpath"), QStringLiteral("string(//offer/@id)"),
+                                     QStringLiteral("price.xml")},
+                                    QFileInfo(ymlPath()).path());
+    EXPECT_EQ(offered.output.trimmed(), QByteArray("101")) << offered.errors.toStdString();
+    const ToolRun count = runTool(QStringLiteral("xmllint"),
+                                  {QStringLiteral("--xpath"), QStringLiteral("count(//offer)"), QStringLiteral("price.xml")},
+                                  QFileInfo(ymlPath()).path());
+    EXPECT_EQ(count.output.trimmed(), QByteArray("1")) << count.errors.toStdString();
+    const ToolRun valid = runTool(QStringLiteral("xmllint"),
+                                  {QStringLiteral("--valid"), QStringLiteral("--noout"), QStringLiteral("price.xml")},
+                                  QFileInfo(ymlPath()).path());
+    EXPECT_EQ(valid.exitCode, 0) << valid.errors.toStdString();
+
+    // With every offer left out there is no catalogue; the old file stays.
+    const QByteArray before = readBytes(ymlPath());
+    exec(QStringLiteral("UPDATE price_main SET Price_1 = 0 WHERE Code = 101"));
+    const YmlExportResult none = ExportYmlCatalogFile(priceDb, settings, input);
+    EXPECT_FALSE(none.written);
+    EXPECT_EQ(none.message, noGoodsMessage(QStringLiteral("файл XML не создан")) + QStringLiteral(
+                                "\rНе выгружены товары с ценой 0 или ниже - 4; "
+                                "с группой, которой нет в каталоге, - 1"));
+    EXPECT_EQ(readBytes(ymlPath()), before);
+}
+
 TEST_F(ShopExportsTest, YmlCatalogueNeedsAPathInTheParameters)
 {
     makeShop();
@@ -260,12 +305,8 @@ TEST_F(ShopExportsTest, ShopScriptGoodsAreTheDescribedOnesInRussianOrder)
 TEST_F(ShopExportsTest, ShopScriptFailuresKeepThePreviousFile)
 {
     addGroup(1, 0, 1, QStringLiteral("Cat"));
-    ASSERT_TRUE(QDir(program.path()).mkpath(QStringLiteral("Каталог для Shop-Script")));
-    writeBytes(csvPath(), "previous");
-    exec(QStringLiteral("DROP TABLE Price_Tovar_Info"));
-    EXPECT_THROW(WriteShopScriptCatalog(priceDb, program.path(), 2), db::DbError);
-    EXPECT_EQ(readBytes(csvPath()), QByteArray("previous"));
-
+    addGood(11, 1, QStringLiteral("Товар"), 10);
+    info(11, QString(), QString());
     QTemporaryDir other;
     writeBytes(other.filePath("blocked"), "a file, not a folder");
     try {
@@ -275,6 +316,12 @@ TEST_F(ShopExportsTest, ShopScriptFailuresKeepThePreviousFile)
         EXPECT_EQ(e.message(),
                   QStringLiteral("Невозможно создать директорию ") + other.filePath("blocked/Каталог для Shop-Script/"));
     }
+
+    ASSERT_TRUE(QDir(program.path()).mkpath(QStringLiteral("Каталог для Shop-Script")));
+    writeBytes(csvPath(), "previous");
+    exec(QStringLiteral("DROP TABLE Price_Tovar_Info"));
+    EXPECT_THROW(WriteShopScriptCatalog(priceDb, program.path(), 2), db::DbError);
+    EXPECT_EQ(readBytes(csvPath()), QByteArray("previous"));
 }
 
 } // namespace

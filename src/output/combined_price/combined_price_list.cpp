@@ -265,6 +265,11 @@ CombinedPriceResult ExportCombinedPriceList(db::Connection& priceDb, db::Connect
         qint64 rowCount = 0;
         for (const catalogue::GroupLevel& group : walk)
             rowCount += 1 + qint64(goodsOf(group.code).size());
+        // Group headers alone are no price list: the last one stays.
+        if (rowCount == qint64(walk.size())) {
+            result.message = noGoodsMessage(QStringLiteral("сводный прайс-лист не создан"));
+            return result;
+        }
         startProgress(progress, kCombinedPriceProgressText, int(std::min<qint64>(rowCount, INT_MAX)));
 
         ws->setText(1, 3, input.today.toString(QStringLiteral("dd.MM.yyyy")));

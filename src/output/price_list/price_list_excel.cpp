@@ -5,6 +5,7 @@
 #include "price_list_rows.h"
 
 #include "catalogue/group_tree_walk.h"
+#include "output/empty_catalogue.h"
 #include "output/output_error.h"
 #include "output/output_folders.h"
 #include "output/output_prices.h"
@@ -15,6 +16,7 @@
 #include "storage/settings_store.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -281,6 +283,24 @@ void writeGroups(db::Connection& priceDb, sheet::RowStream& out, const PriceExce
     }
 }
 
+// Why the list would hold no good, or "": no group in the tree, or no good
+// priced above 0 in any group of it.
+QString emptyListMessage(db::Connection& priceDb)
+{
+    const QString notMade = QStringLiteral("прайс-лист не создан");
+    const std::vector<catalogue::GroupLevel> walk = catalogue::wholeGroupTree(catalogue::loadGroupTree(priceDb));
+    if (walk.empty())
+        return noGroupsMessage(notMade);
+    QSet<QString> groups;
+    for (const catalogue::GroupLevel& group : walk)
+        groups.insert(QString::number(group.code));
+    db::Statement priced = priceDb.prepare(QStringLiteral("SELECT DISTINCT Kategor FROM price_main WHERE Price_1 > 0"));
+    while (priced.step())
+        if (groups.contains(priced.text(0)))
+            return QString();
+    return noGoodsMessage(notMade);
+}
+
 } // namespace
 
 QString noStartRowMessage()
@@ -344,6 +364,12 @@ PriceExcelResult ExportPriceExcel(db::Connection& priceDb, db::Connection& order
             prices.rates[size_t(k - 1)] = settings.priceCurrency[size_t(k - 1)] != 0 ? input.roubleRate : 1.0;
         }
 
+        // A list of group headers, or of nothing, is no price list: the last
+        // one stays, and no folder is made for it.
+        if (const QString empty = emptyListMessage(priceDb); !empty.isEmpty()) {
+            result.message = empty;
+            return result;
+        }
         const QString folder = ensureOutputFolder(input.programFolder, QString::fromUtf8(kPriceListFolderName));
         const QString path = folder + outputFileName(parameters.row(1).fileName,
                                                      {QStringLiteral(".xlsx"), QStringLiteral(".xls")},

@@ -87,6 +87,8 @@ struct PriceExcelResult {
 // anything is written (unplacedColumnsMessage).
 // Saved through a temporary file as "Прайс-лист Excel/" + row 1's FileName
 // (".xls"/".xlsx" dropped) + ".xlsx", "Прайс-лист.xlsx" when it is blank.
+// An empty group tree (noGroupsMessage) or a tree without a good priced
+// above 0 (noGoodsMessage) writes nothing either.
 // Every failure (no start row, a ticked column without a place, a missing
 // template or sheet, a folder that cannot be made, a failed save, a
 // database error) comes back as the message with nothing saved and no file

@@ -23,8 +23,22 @@ ShopScriptExportResult WriteShopScriptCatalog(db::Connection& priceDb, const QSt
     } finish{progress};
 
     const std::vector<catalogue::GroupLevel> walk = catalogue::wholeGroupTree(catalogue::loadGroupTree(priceDb));
+    const QString notMade = QStringLiteral("каталог для Shop-Script не создан");
     if (walk.empty())
-        throw OutputError(noGroupsMessage(QStringLiteral("каталог для Shop-Script не создан")));
+        throw OutputError(noGroupsMessage(notMade));
+    // The goods of a group as the web shop's import takes them: only those
+    // described in Price_Tovar_Info, one line per description row.
+    db::Statement goods = priceDb.prepare(QStringLiteral(
+        "SELECT m.Art, m.Tovar, i.Comment, m.Price_1 FROM price_main m JOIN Price_Tovar_Info i ON m.Code = i.Code "
+        "WHERE m.Kategor = ?1 AND m.Price_1 > -1 ORDER BY m.Tovar COLLATE UNOCASE, m.Code"));
+    // Group lines alone import nothing: the last catalogue stays.
+    const bool anyGood = std::any_of(walk.begin(), walk.end(), [&goods](const catalogue::GroupLevel& group) {
+        goods.reset();
+        goods.bindText(1, QString::number(group.code));
+        return goods.step();
+    });
+    if (!anyGood)
+        throw OutputError(noGoodsMessage(notMade));
     const QString folder = ensureOutputFolder(programFolder, QString::fromUtf8(kShopScriptFolderName));
     ShopScriptExportResult result;
     result.path = folder + QString::fromUtf8(kShopScriptFileName);
@@ -39,11 +53,6 @@ ShopScriptExportResult WriteShopScriptCatalog(db::Connection& priceDb, const QSt
     startProgress(progress, kShopScriptProgressText,
                   int(std::min<qint64>(goodsCount + qint64(walk.size()), INT_MAX)));
 
-    // The goods of a group as the web shop's import takes them: only those
-    // described in Price_Tovar_Info, one line per description row.
-    db::Statement goods = priceDb.prepare(QStringLiteral(
-        "SELECT m.Art, m.Tovar, i.Comment, m.Price_1 FROM price_main m JOIN Price_Tovar_Info i ON m.Code = i.Code "
-        "WHERE m.Kategor = ?1 AND m.Price_1 > -1 ORDER BY m.Tovar COLLATE UNOCASE, m.Code"));
     ShopScriptCatalog file(result.path, roundingDegree);
     for (const catalogue::GroupLevel& group : walk) {
         file.WriteGroup(group.level, names.value(group.code));

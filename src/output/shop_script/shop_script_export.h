@@ -27,7 +27,8 @@ struct ShopScriptExportResult {
 // through a temporary file into "Каталог для Shop-Script/CatalogUpdate.csv"
 // under `programFolder`, which replaces the previous file only when whole.
 // One progress step per group and per good. Throws OutputError (an empty
-// group tree, noGroupsMessage, before the folder is made; the folder
+// group tree, noGroupsMessage, or one without a described good,
+// noGoodsMessage, before the folder is made; the folder
 // "Невозможно создать директорию ..."; the file) or db::DbError, and then
 // leaves the previous file as it was.
 ShopScriptExportResult WriteShopScriptCatalog(db::Connection& priceDb, const QString& programFolder,

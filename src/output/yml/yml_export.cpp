@@ -12,9 +12,11 @@
 #include "platform/files/error_text.h"
 #include "platform/files/file_helpers.h"
 #include "storage/settings_store.h"
+#include "storage/value_helpers.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace velmora::output {
 namespace {
@@ -66,7 +68,38 @@ int ymlChoiceOf(const QString& displayCode)
     return -1;
 }
 
+// The market refuses a catalogue with an offer priced 0 or below (as the
+// file writes it, to 2 places) or in a category the file does not list:
+// such offers are left out and counted.
+void leaveOutWhatTheMarketRejects(YmlCatalog& catalog, YmlExportResult& result)
+{
+    QSet<qint64> categories;
+    for (const YmlCategory& category : catalog.categories)
+        categories.insert(category.id);
+    catalog.offers.removeIf([&](const YmlOffer& offer) {
+        if (!(RoundValue(2, offer.price) > 0)) {
+            ++result.unpricedOffers;
+            return true;
+        }
+        if (!categories.contains(offer.categoryId)) {
+            ++result.offersOutsideCategories;
+            return true;
+        }
+        return false;
+    });
+}
+
 } // namespace
+
+QString ymlLeftOutText(const YmlExportResult& result)
+{
+    QStringList parts;
+    if (result.unpricedOffers > 0)
+        parts << QStringLiteral("с ценой 0 или ниже - %1").arg(result.unpricedOffers);
+    if (result.offersOutsideCategories > 0)
+        parts << QStringLiteral("с группой, которой нет в каталоге, - %1").arg(result.offersOutsideCategories);
+    return parts.isEmpty() ? QString() : QStringLiteral("Не выгружены товары ") + parts.join(QStringLiteral("; "));
+}
 
 QString ymlUnknownRateMessage(const QString& displayCode, const QString& currencyId)
 {
@@ -120,10 +153,13 @@ YmlExportResult ExportYmlCatalogFile(db::Connection& priceDb, SettingsStore& ord
         YmlCatalog catalog;
         catalog.categories = readCategories(priceDb);
         catalog.offers = readOffers(priceDb, parameters.priceColumnMarkup(4), currencyId, *factor);
+        leaveOutWhatTheMarketRejects(catalog, result);
         // Nothing to offer: refused before the folder is made.
         if (catalog.categories.isEmpty() || catalog.offers.isEmpty()) {
             const QString notMade = QStringLiteral("файл XML не создан");
             result.message = catalog.categories.isEmpty() ? noGroupsMessage(notMade) : noGoodsMessage(notMade);
+            if (const QString leftOut = ymlLeftOutText(result); !leftOut.isEmpty())
+                result.message += u'\r' + leftOut;
             return result;
         }
         catalog.shop = {settings.shopName, settings.company, settings.url};
@@ -143,6 +179,8 @@ YmlExportResult ExportYmlCatalogFile(db::Connection& priceDb, SettingsStore& ord
     const QString dtd = QDir(input.programFolder).filePath(QString::fromLatin1(kYmlDtdFileName));
     const QString copy = QFileInfo(result.path).dir().filePath(QString::fromLatin1(kYmlDtdFileName));
     result.message = ymlDoneMessage(result.path);
+    if (const QString leftOut = ymlLeftOutText(result); !leftOut.isEmpty())
+        result.message += QStringLiteral("\r\r") + leftOut;
     if (!QFileInfo(dtd).isFile())
         result.message += QStringLiteral("\r\rНе найден файл описания каталога ") + dtd +
                           QStringLiteral(": рядом с каталогом его нет.");

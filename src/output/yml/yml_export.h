@@ -42,9 +42,16 @@ struct YmlExportResult {
     QString path;
     // What the user is told: the path check's message, the failure, or the
     // place of the catalogue (with a warning when shops.dtd could not be
-    // put beside it).
+    // put beside it), and the offers left out (ymlLeftOutText).
     QString message;
+    // Goods left out: priced 0 or below, or in a group the categories lack.
+    int unpricedOffers = 0;
+    int offersOutsideCategories = 0;
 };
+
+// "Не выгружены товары с ценой 0 или ниже - N; с группой, которой нет в
+// каталоге, - M" for the counts above 0; "" when none was left out.
+QString ymlLeftOutText(const YmlExportResult& result);
 
 // XML1Click: the YML catalogue of the shop. Needs a catalogue path in the
 // parameters (parametr row 5's Path or the stored Edit_XML, trimmed);
@@ -53,7 +60,10 @@ struct YmlExportResult {
 // by markedUpPrice with M4, the markup of price column 4 (parametr row 4),
 // converted from the display currency into the catalogue's currency
 // (ComboBox_Currency) at `perDisplayUnit`; a currency the rates cannot
-// reach is refused (ymlUnknownRateMessage) before anything is written. Written as "XML каталог/price.xml" under the
+// reach is refused (ymlUnknownRateMessage) before anything is written.
+// An offer priced 0 or below, or in a group that is not among the
+// categories, is left out and counted (the market refuses a file with
+// one). Written as "XML каталог/price.xml" under the
 // program folder, replacing the old file only when whole; shops.dtd of the
 // program folder is copied beside it. A catalogue without groups or offers
 // is refused (noGroupsMessage, noGoodsMessage) before the folder is made.
