@@ -15,7 +15,6 @@
 #include "../catalogue_generator.h"
 
 #include "output/export/export_run.h"
-#include "output/price_list/price_list_excel.h"
 
 #include "platform/db/connection.h"
 
@@ -73,18 +72,14 @@ Run measureSize(int goods, int groups, const QString& keep)
     input.today = kToday;
     input.switches.recalcPrices = false;
     input.switches.dbf = input.switches.managersDatabase = input.switches.priceList = input.switches.catalogue = true;
-    QString priceListPath;
-    input.priceList = [&](Progress* bar) {
-        output::PriceExcelInput in;
-        in.programFolder = program.folder;
-        const output::PriceExcelResult result = output::ExportPriceExcel(priceDb, orderDb, in, bar);
-        if (!result.saved)
-            std::printf("price list not saved: %s\n", qPrintable(result.message));
-        priceListPath = result.savedPath;
-        return result.saved;
+    output::RunSinks sinks;
+    sinks.report = [](const QString& line) {
+        if (!line.startsWith(QStringLiteral("Создан файл")))
+            std::printf("%s\n", qPrintable(line));
     };
     output::ExportRunResult result;
-    const Run run = measure([&] { result = output::RunExport(priceDb, input); });
+    const Run run = measure([&] { result = output::RunExport(priceDb, orderDb, input, sinks); });
+    const QString priceListPath = result.priceListSaved ? result.priceListPath : QString();
     std::printf("plain read of the goods: %9.1f ms, peak %.0f MB\n", plain.ms, plain.peakMb);
     std::printf("export run:              %9.1f ms, peak %.0f MB (%lld goods in Price_Out, %lld catalogue rows)\n",
                 run.ms, run.peakMb, result.priceOut.goods, result.catalogue ? result.catalogue->rows : 0);

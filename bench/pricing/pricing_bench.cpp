@@ -176,6 +176,9 @@ int main(int argc, char** argv)
     createPriceDatabase(path);
     db::Connection priceDb(path);
     priceDb.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    const QString orderPath = dir.filePath(QStringLiteral("BaseZakaz.vdb"));
+    createOrderDatabase(orderPath);
+    db::Connection orderDb(orderPath);
     print("generated", measure([&] { generate(priceDb, size); }));
     std::printf("  %d goods in %d groups, %d offers from %d suppliers\n", size.goods, size.groups, size.offers,
                 size.suppliers);
@@ -218,7 +221,7 @@ int main(int argc, char** argv)
     input.switches.dbf = input.switches.managersDatabase = input.switches.catalogue = true;
     output::ExportRunResult result;
     print("Price_Out, price.dbf, managers' db, catalogue",
-          measure([&] { result = output::RunExport(priceDb, input); }), 6);
+          measure([&] { result = output::RunExport(priceDb, orderDb, input); }), 6);
     std::printf("  %lld goods in Price_Out, %lld dBase records, %lld offers copied, %lld catalogue rows\n",
                 result.priceOut.goods, result.dbf ? result.dbf->records : 0,
                 result.managers ? result.managers->offers : 0, result.catalogue ? result.catalogue->rows : 0);

@@ -63,11 +63,6 @@ struct MainHooks {
     // these are unset.
     std::function<QString(QWidget* parent)> OpenDataSourceWindow;
     std::function<void(QWidget* parent)> OpenPriceLayoutWindow;
-    // The export run's spreadsheet price list (CheckBox_Excel, disabled
-    // while unset): written from Price_Out and the export parameters with
-    // the run's bar; true when the workbook was saved (only then is
-    // parametr row 1 dated).
-    std::function<bool(Progress* bar)> ExportPriceExcel;
     // The settings dialog "Настройки программы", modal, on its page with
     // this index (0: the first); it is on its first page again afterwards.
     std::function<void(int pageIndex)> OpenProgramSettings;

@@ -1,7 +1,7 @@
 // The shop's spreadsheet price list: the layout window "Настройка
 // прайс-листа в Excel" (menu "Экспорт" and the export parameters window)
-// and the one writer that both its button "Выгрузить в Excel" and the
-// export run call (hook ExportPriceExcel).
+// and its button "Выгрузить в Excel" (the export run writes the list on
+// its own worker).
 #include "main_wiring.h"
 
 #include "wait_window_progress.h"
@@ -88,7 +88,6 @@ void wirePriceListExcel(MainWiring& wiring)
         layout->raise();
         layout->activateWindow();
     };
-    hooks.ExportPriceExcel = [&wiring, layout](Progress* bar) { return writePriceList(wiring, layout, bar); };
 
     // Excel1Click.
     QAction* item = addMainMenuItem(form, QStringLiteral("Menu_Export"), QStringLiteral("Экспорт"),

@@ -1,8 +1,8 @@
 // Pricing and the export run: the items "Установка наценок", "Пересчет
 // минимальных цен", "Экспорт" and "База DBF для менеджеров" of the menu
 // "Экспорт"; the group tree's commands for a group's markup, warranty,
-// thresholds and minimum prices. The spreadsheet price list of the export
-// run comes through the hook ExportPriceExcel.
+// thresholds and minimum prices. The export run and the recalculation run
+// on workers of their own.
 #include "main_wiring.h"
 
 #include "platform/files/error_text.h"
@@ -15,6 +15,7 @@
 #include "output/pricing/form_min_price.h"
 #include "output/pricing/form_nacen.h"
 #include "output/pricing/form_nacen_set.h"
+#include "platform/spreadsheet/handover.h"
 #include "storage/settings_store.h"
 
 #include <QAction>
@@ -79,9 +80,17 @@ void wirePricing(MainWiring& wiring)
     nacenSet->setDialogs(dialogs);
     minPrice->setDialogs(dialogs);
     minPrice->setPricingGlobals(pricingGlobals);
-    minPrice->setWaitWindow(wait.get());
     exportWindow->setDialogs(dialogs);
     exportWindow->setPricingGlobals(pricingGlobals);
+    exportWindow->setPriceListCurrency([&wiring] {
+        return output::PriceListCurrency{wiring.roubleRate(), wiring.displayCurrencyCode()};
+    });
+    // The run's report names every file; a workbook the desktop cannot open
+    // is named in the status bar as well.
+    exportWindow->setHandOver([&wiring](const QString& path) {
+        if (!sheet::openInDesktop(path))
+            wiring.showStatus(QStringLiteral("Сохранено: ") + path);
+    });
     QObject::connect(nacen, &output::Form_Nacen::goodsChanged, &wiring, [&wiring] { showGoodsAgain(wiring); });
     QObject::connect(nacenSet, &output::Form_NacenSet::goodsChanged, &wiring, [&wiring] { showGoodsAgain(wiring); });
     QObject::connect(minPrice, &output::Form_MinPrice::pricesChanged, &wiring, [&wiring] { showGoodsAgain(wiring); });
@@ -98,10 +107,7 @@ void wirePricing(MainWiring& wiring)
                          minPrice->exec();
                      });
     QObject::connect(addExportItem(form, "ExportOut", "Экспорт"), &QAction::triggered, exportWindow,
-                     [&form, exportWindow] {
-                         exportWindow->setPriceListWriter(form.hooks().ExportPriceExcel);
-                         exportWindow->exec();
-                     });
+                     [exportWindow] { exportWindow->exec(); });
     QObject::connect(addExportItem(form, "DBF1", "База DBF для менеджеров"), &QAction::triggered, &wiring,
                      [&wiring, wait] { writeManagersDbf(wiring, *wait); });
 

@@ -9,9 +9,11 @@
 
 namespace velmora::output {
 
-QString ensureOutputFolder(const QString& programFolder, const QString& name)
+QString ensureOutputFolder(const QString& programFolder, const QString& name, const QString& chosen)
 {
-    const QString folder = QDir(programFolder).filePath(name) + u'/';
+    QString folder = QDir(programFolder).filePath(chosen.trimmed().isEmpty() ? name : chosen.trimmed());
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         throw OutputError(QStringLiteral("Невозможно создать директорию ") + folder);
     return folder;

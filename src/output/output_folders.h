@@ -9,9 +9,12 @@ inline constexpr char kDbfFolderName[] = "База DBF";
 inline constexpr char kManagersFolderName[] = "База Access";
 inline constexpr char kCatalogueFolderName[] = "Каталог Excel";
 
-// programFolder + name + "/", created when missing. Throws OutputError
-// "Невозможно создать директорию " + the folder when it cannot be made.
-QString ensureOutputFolder(const QString& programFolder, const QString& name);
+// The folder an output goes to, with "/" at the end, made when missing:
+// the folder the user set in the export parameters (`chosen`, trimmed; a
+// relative one counts from the program folder), else programFolder + name.
+// Throws OutputError "Невозможно создать директорию " + the folder when it
+// cannot be made.
+QString ensureOutputFolder(const QString& programFolder, const QString& name, const QString& chosen = {});
 
 // The name a file the user named in the export parameters is saved under:
 // the stem of `fileName` (an extension in `oldExtensions`, compared without

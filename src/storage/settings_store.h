@@ -41,6 +41,10 @@ public:
     double readCurrency(const QString& name, const QString& defaultText = QStringLiteral("0"));
     bool readBoolean(const QString& name, const QString& defaultText = QStringLiteral("0"));
 
+    // The database the store keeps its settings in (a worker opens its own
+    // connection to the same file).
+    db::Connection& connection() const { return connection_; }
+
 private:
     db::Connection& connection_;
 };

@@ -176,23 +176,26 @@ TEST_F(WiredPriceList, AFreshStartWritesEveryGoodUnderTheTemplatesTitles)
     form.close();
 }
 
-// The export run's writer is the same routine; a failure is told and
-// reported as not saved.
-TEST_F(WiredPriceList, TheExportRunsHookWritesTheSameWorkbook)
+// The export run writes the same workbook on its worker; why it could not
+// is told in the run's report.
+TEST_F(WiredPriceList, TheExportRunWritesTheSameWorkbook)
 {
     sheet::setDesktopOpeningEnabled(false);
     ASSERT_NO_FATAL_FAILURE(start());
     Form_main& form = this->form();
-    ASSERT_TRUE(form.hooks().ExportPriceExcel);
     SettingsStore settings(form.ADOConnection_Zakaz);
     settings.write(QStringLiteral("ComboBox_Art"), QStringLiteral("TypeInteger"), QStringLiteral("0"));
-    EXPECT_FALSE(form.hooks().ExportPriceExcel(nullptr)); // the article ticked at "Нет"
-    EXPECT_EQ(inst.messages, QStringList{output::unplacedColumnsMessage({QStringLiteral("Артикул")})});
+    runExportWindow(form, {QStringLiteral("CheckBox_Excel")});
+    ASSERT_EQ(inst.messages.size(), 1);
+    EXPECT_TRUE(inst.messages.first().startsWith(output::unplacedColumnsMessage({QStringLiteral("Артикул")})))
+        << inst.messages.first().toStdString();
     EXPECT_TRUE(inst.written().isEmpty());
 
+    inst.messages.clear();
     settings.write(QStringLiteral("ComboBox_Art"), QStringLiteral("TypeInteger"), QStringLiteral("4"));
-    EXPECT_TRUE(form.hooks().ExportPriceExcel(nullptr));
+    runExportWindow(form, {QStringLiteral("CheckBox_Excel")});
     EXPECT_FALSE(inst.written().isEmpty());
+    EXPECT_EQ(inst.messages, QStringList{QStringLiteral("Создан файл ") + inst.written()});
     form.close();
 }
 
@@ -238,18 +241,9 @@ TEST_F(WiredPriceList, TheExportWindowsRunWritesTheWorkbookAndDatesItsRow)
     inst.priceDefaults().exec(QStringLiteral("UPDATE parametr SET Dates = 1 WHERE Id = 1"));
     ASSERT_NO_FATAL_FAILURE(start());
     Form_main& form = this->form();
-    QTimer::singleShot(0, &form, [&form] {
-        auto* window = form.findChild<QDialog*>(QStringLiteral("Form_Export"));
-        ASSERT_NE(window, nullptr);
-        for (const char* name : {"CheckBox_Price", "CheckBox_DBF", "CheckBox_Access", "CheckBox_Excel", "CheckBox_KatExcel"})
-            findControl<QCheckBox>(window, name)->setChecked(QByteArray(name) == "CheckBox_Excel");
-        findControl<QPushButton>(window, "Button_Export")->click();
-        if (window->isVisible())
-            window->close();
-    });
-    form.findChild<QAction*>(QStringLiteral("ExportOut"))->trigger();
-    EXPECT_TRUE(inst.messages.isEmpty()) << inst.messages.join(u'\n').toStdString();
+    runExportWindow(form, {QStringLiteral("CheckBox_Excel")});
     EXPECT_FALSE(inst.written().isEmpty());
+    EXPECT_EQ(inst.messages, QStringList{QStringLiteral("Создан файл ") + inst.written()});
     EXPECT_NE(form.ADOConnection.scalar(QStringLiteral("SELECT Dates FROM parametr WHERE Id = 1")).toLongLong(), 1);
     form.close();
 }

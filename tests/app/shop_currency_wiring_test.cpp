@@ -147,8 +147,7 @@ TEST(WiredShopCurrency, ThePriceListsRoubleColumnIsAtTheDollarsRate)
     layout.write(QStringLiteral("ComboBox_Tovar"), QStringLiteral("TypeInteger"), QStringLiteral("1"));
     layout.write(QStringLiteral("ComboBox_Price1"), QStringLiteral("TypeInteger"), QStringLiteral("2"));
     layout.write(QStringLiteral("CheckBox_Price1Kurs"), QStringLiteral("TypeInteger"), QStringLiteral("1"));
-    ASSERT_TRUE(form.hooks().ExportPriceExcel);
-    ASSERT_TRUE(form.hooks().ExportPriceExcel(nullptr)) << inst.messages.join(u'\n').toStdString();
+    runExportWindow(form, {QStringLiteral("CheckBox_Excel")});
 
     const QDir folder(inst.program + QStringLiteral("Прайс-лист Excel"));
     const QStringList files = folder.entryList({QStringLiteral("*.xlsx")}, QDir::Files);

@@ -5,6 +5,10 @@
 #include "suppliers/currency/currency_panel.h"
 #include "suppliers/loader/load_queue_panel.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -86,6 +90,22 @@ void driveModal(QWidget& form, const char* name, const std::function<void()>& op
     });
     open();
     EXPECT_TRUE(driven) << name;
+}
+
+// The export run as a user starts it from the menu: the window's switches
+// ticked for the names in `on` only, "Экспорт" pressed, and the run waited
+// for until the window closes itself.
+inline void runExportWindow(QWidget& form, const QStringList& on)
+{
+    driveModal<QDialog>(
+        form, "Form_Export", [&form] { form.findChild<QAction*>(QStringLiteral("ExportOut"))->trigger(); },
+        [&on](QDialog* window) {
+            for (const char* name : {"CheckBox_Price", "CheckBox_DBF", "CheckBox_Access", "CheckBox_Excel",
+                                     "CheckBox_KatExcel"})
+                window->findChild<QCheckBox*>(QLatin1String(name))->setChecked(on.contains(QLatin1String(name)));
+            window->findChild<QPushButton*>(QStringLiteral("Button_Export"))->click();
+            EXPECT_TRUE(waitFor([window] { return !window->isVisible(); }, 60000)) << "the run did not end";
+        });
 }
 
 } // namespace velmora::testing

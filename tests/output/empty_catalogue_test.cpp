@@ -7,6 +7,7 @@
 #include "output/combined_price/combined_price_list.h"
 #include "output/dbase/managers_dbf.h"
 #include "output/empty_catalogue.h"
+#include "output/export/export_run.h"
 #include "output/price_list/price_list_excel.h"
 #include "output/output_error.h"
 #include "output/shop_script/shop_script_export.h"
@@ -76,7 +77,8 @@ protected:
     {
         for (const char* path : {"Сводные прайс-листы/Svod_Price_05.03.2024.xlsx",
                                  "Каталог для Shop-Script/CatalogUpdate.csv", "DBF_for_manager.DBF",
-                                 "XML каталог/price.xml", "Прайс-лист Excel/Прайс-лист.xlsx"}) {
+                                 "XML каталог/price.xml", "Прайс-лист Excel/Прайс-лист.xlsx", "База DBF/price.dbf",
+                                 "База Access/База для менеджеров.sqlite", "Каталог Excel/Каталог.xlsx"}) {
             const QString file = program.filePath(QString::fromUtf8(path));
             QDir().mkpath(QFileInfo(file).path());
             QFile old(file);
@@ -124,6 +126,19 @@ protected:
                  return Outcome{result.saved, result.message};
              },
              "прайс-лист не создан", false},
+            {"Экспорт",
+             [this] {
+                 ExportRunInput input;
+                 input.programFolder = program.path();
+                 input.today = kToday;
+                 input.switches = {false, true, true, true, true};
+                 QStringList report;
+                 RunSinks sinks;
+                 sinks.report = [&report](const QString& line) { report << line; };
+                 const ExportRunResult result = RunExport(priceDb, orderDb, input, sinks);
+                 return Outcome{result.priceOut.goods > 0, report.value(0)};
+             },
+             "файлы экспорта не созданы", false},
         };
     }
 

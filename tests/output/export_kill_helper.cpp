@@ -59,6 +59,8 @@ void makeCatalogue(const QString& path, int goods)
 void runExport(const QString& programFolder, const QString& path)
 {
     db::Connection priceDb(path);
+    // Without the recalculation and the price list the run reads no setting.
+    db::Connection orderDb;
     output::ExportRunInput input;
     input.programFolder = programFolder;
     input.today = QDate(2024, 3, 5);
@@ -66,7 +68,7 @@ void runExport(const QString& programFolder, const QString& path)
     input.switches.dbf = true;
     input.switches.managersDatabase = true;
     input.switches.catalogue = true;
-    output::RunExport(priceDb, input);
+    output::RunExport(priceDb, orderDb, input);
 }
 
 } // namespace

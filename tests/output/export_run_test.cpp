@@ -17,7 +17,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <map>
+
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -71,8 +74,8 @@ protected:
         input.programFolder = program.path();
         input.today = kToday;
         input.switches.recalcPrices = false;
-        input.notify = [this](const QString& text) { notices << text; };
-        input.phase = [this](const QString& text) { phases << text; };
+        sinks.report = [this](const QString& text) { notices << text; };
+        sinks.phase = [this](const QString& text) { phases << text; };
         const int markups[] = {0, 5, 10, 20};
         for (int id = 1; id <= 4; ++id)
             exec(QStringLiteral("UPDATE parametr SET Name_out = ?1, Nacen_out = ?2 WHERE Id = ?3"),
@@ -91,11 +94,12 @@ protected:
             addGood(++code, 3, QString::fromUtf8(name), 100, 10);
         addGood(20, 4, QStringLiteral("Пылесос"), 100, 10, false, QStringLiteral("ABCDEFGHIJKL"));
     }
-    ExportRunResult run() { return RunExport(priceDb, input, nullptr); }
+    ExportRunResult run() { return RunExport(priceDb, orderDb, input, sinks); }
     QString dates() { return queryRows(priceDb, QStringLiteral("SELECT Dates FROM parametr ORDER BY Id")).join(u','); }
 
     QTemporaryDir program;
     ExportRunInput input;
+    RunSinks sinks;
     QStringList notices;
     QStringList phases;
 };
@@ -158,18 +162,14 @@ TEST_F(ExportRunTest, EachSwitchDatesItsOwnRowOnly)
     run();
     EXPECT_EQ(dates(), QStringLiteral("0,%1,0,0,0,0").arg(day));
 
-    bool writerCalled = false;
+    // The price list without its template is not saved: row 1 keeps its date.
     input.switches = {};
     input.switches.recalcPrices = false;
     input.switches.priceList = true;
-    input.priceList = [&](Progress*) {
-        writerCalled = true;
-        return false;
-    };
     EXPECT_FALSE(run().priceListSaved);
-    EXPECT_TRUE(writerCalled);
     EXPECT_EQ(dates(), QStringLiteral("0,%1,0,0,0,0").arg(day));
-    input.priceList = [](Progress*) { return true; };
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_PROGRAM_DIR "/Price-List.xlsx"),
+                            program.filePath(QStringLiteral("Price-List.xlsx"))));
     EXPECT_TRUE(run().priceListSaved);
     EXPECT_EQ(dates(), QStringLiteral("%1,%1,0,0,0,0").arg(day));
 
@@ -187,8 +187,8 @@ TEST_F(ExportRunTest, TheRecalculationsReportIsToldBeforeAnyFileIsWritten)
     addSupplier(QStringLiteral("Старый"), true, today() - 30);
     addOffer(11, QStringLiteral("Старый"), 90, today() - 30);
     QStringList events;
-    input.phase = [&events](const QString& text) { events << text; };
-    input.notify = [&events](const QString& text) { events << text; };
+    sinks.phase = [&events](const QString& text) { events << text; };
+    sinks.report = [&events](const QString& text) { events << text; };
     input.switches.recalcPrices = true;
     input.switches.dbf = true;
     const ExportRunResult result = run();
@@ -197,7 +197,7 @@ TEST_F(ExportRunTest, TheRecalculationsReportIsToldBeforeAnyFileIsWritten)
     EXPECT_EQ(events, (QStringList{kPhaseRecalc,
                                    QStringLiteral("Пересчет цен: удалено устаревших предложений поставщиков - 1, "
                                                   "товаров осталось без цены - 5"),
-                                   kPhasePrepare, kPhaseDbf, cutArticlesMessage(1)}));
+                                   kPhasePrepare, kPhaseDbf, cutArticlesMessage(1), writtenFileLine(result.dbfPath)}));
 }
 
 TEST_F(ExportRunTest, PriceDbfIsReadBackWithItsOwnCodePage)
@@ -209,7 +209,7 @@ TEST_F(ExportRunTest, PriceDbfIsReadBackWithItsOwnCodePage)
     ASSERT_TRUE(result.dbf.has_value());
     EXPECT_EQ(result.dbf->records, 5);
     EXPECT_EQ(result.dbf->cutArticles, 1);
-    EXPECT_EQ(notices, QStringList{cutArticlesMessage(1)});
+    EXPECT_EQ(notices, (QStringList{cutArticlesMessage(1), writtenFileLine(result.dbfPath)}));
 
     const QJsonObject dbf = readDbf(result.dbfPath);
     EXPECT_EQ(dbf.value(QStringLiteral("encoding")).toString(), QStringLiteral("cp1251"));
@@ -354,13 +354,108 @@ TEST_F(ExportRunTest, AFailureInTheMiddleOfTheCopyKeepsTheOldManagersDatabase)
     const QString path = run().managersPath;
     const QByteArray before = readBytes(path);
     exec(QStringLiteral("UPDATE parametr SET Dates = 1 WHERE Id = 3"));
-    FailingBar bar(2); // after the offers were copied
-    EXPECT_THROW(RunExport(priceDb, input, &bar), std::runtime_error);
+    // Five steps of the output table (one a group), then the copy's offers,
+    // and the failure with its groups.
+    FailingBar bar(7);
+    sinks.progress = &bar;
+    EXPECT_THROW(run(), std::runtime_error);
     EXPECT_EQ(readBytes(path), before);
     EXPECT_EQ(everythingBelow(QFileInfo(path).path()), QStringList{QFileInfo(path).fileName()}) << "no temporary left";
     EXPECT_EQ(dates(), QStringLiteral("0,0,1,0,0,0"));
     EXPECT_EQ(priceDb.scalar(QStringLiteral("SELECT count(*) FROM pragma_database_list WHERE name = 'managers'")).toInt(),
               0);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+// The folders the export parameters set take the files (an absolute one as
+// it stands, a relative one under the program folder); the default folders
+// are not made. Each file reads for other users under umask 022.
+TEST_F(ExportRunTest, EachFileGoesToTheFolderTheParametersSet)
+{
+    makeCatalogue();
+    QTemporaryDir elsewhere;
+    exec(QStringLiteral("UPDATE parametr SET Path = ?1 WHERE Id = 2"), {elsewhere.filePath(QStringLiteral("1С")) + u'/'});
+    exec(QStringLiteral("UPDATE parametr SET Path = 'Менеджеры' WHERE Id = 3"));
+    exec(QStringLiteral("UPDATE parametr SET Path = ?1 WHERE Id = 1"), {elsewhere.filePath(QStringLiteral("Каталоги"))});
+    input.switches.dbf = input.switches.managersDatabase = input.switches.catalogue = true;
+    const mode_t previous = ::umask(022);
+    const ExportRunResult result = run();
+    ::umask(previous);
+    EXPECT_EQ(result.dbfPath, elsewhere.filePath(QStringLiteral("1С/price.dbf")));
+    EXPECT_EQ(result.managersPath, program.filePath(QStringLiteral("Менеджеры/База для менеджеров.sqlite")));
+    EXPECT_EQ(result.cataloguePath, elsewhere.filePath(QStringLiteral("Каталоги/Каталог.xlsx")));
+    for (const QString& path : {result.dbfPath, result.managersPath, result.cataloguePath}) {
+        EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+        EXPECT_EQ(modeOf(path), 0644u) << path.toStdString();
+    }
+    for (const char* folder : {"База DBF", "База Access", "Каталог Excel"})
+        EXPECT_FALSE(QFileInfo::exists(program.filePath(QString::fromUtf8(folder)))) << folder;
+    EXPECT_EQ(readDbf(result.dbfPath).value(QStringLiteral("records")).toArray().size(), 5);
+}
+
+// A catalogue without goods makes no file and keeps the output table.
+TEST_F(ExportRunTest, ACatalogueWithoutGoodsWritesNothing)
+{
+    makeCatalogue();
+    input.switches.dbf = true;
+    const QString path = run().dbfPath;
+    const QByteArray before = readBytes(path);
+    const QStringList table = queryRows(priceDb, QStringLiteral("SELECT * FROM Price_Out ORDER BY ID"));
+    exec(QStringLiteral("DELETE FROM price_main"));
+    notices.clear();
+    const ExportRunResult result = run();
+    EXPECT_EQ(result.priceOut.goods, 0);
+    EXPECT_EQ(notices, QStringList{QStringLiteral("В каталоге нет ни одного товара: файлы экспорта не созданы.")});
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(queryRows(priceDb, QStringLiteral("SELECT * FROM Price_Out ORDER BY ID")), table);
+}
+
+// The run stopped at the user's request in any of its steps: every output
+// file byte for byte as it was, the parametr dates too, nothing left beside
+// the files; stopped in the recalculation, every price as it was as well.
+TEST_F(ExportRunTest, AStopInAnyStepLeavesEveryOutputFileAsItWas)
+{
+    makeCatalogue();
+    addSupplier(QStringLiteral("Альфа"));
+    for (qint64 good : {11, 12, 13, 14, 20})
+        addOffer(good, QStringLiteral("Альфа"), 90 + good);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_PROGRAM_DIR "/Price-List.xlsx"),
+                            program.filePath(QStringLiteral("Price-List.xlsx"))));
+    input.switches = {true, true, true, true, true};
+    const ExportRunResult first = run();
+    ASSERT_TRUE(first.priceListSaved);
+    const QStringList outputs{first.dbfPath, first.managersPath, first.priceListPath, first.cataloguePath};
+    // A later catalogue, so that a file the stopped run put in place would
+    // differ from the old one.
+    exec(QStringLiteral("UPDATE price_main SET Tovar = Tovar || ' новый'"));
+    exec(QStringLiteral("UPDATE svod SET Price = Price - 10"));
+    exec(QStringLiteral("UPDATE parametr SET Dates = 7"));
+    std::map<QString, QByteArray> before;
+    for (const QString& path : outputs)
+        before[path] = readBytes(path);
+    const QStringList prices = queryRows(priceDb, QStringLiteral("SELECT Code, PriceBase, Price_1 FROM price_main ORDER BY Code"));
+
+    for (const QString& at : {kPhaseRecalc, kPhasePrepare, kPhaseDbf, kPhaseManagers, kPhasePriceList, kPhaseCatalogue}) {
+        SCOPED_TRACE(at.trimmed().toStdString());
+        bool stop = false;
+        sinks.phase = [&stop, at](const QString& text) { stop = stop || text == at; };
+        sinks.stopRequested = [&stop] { return stop; };
+        EXPECT_THROW(run(), RunStopped);
+        for (const QString& path : outputs) {
+            EXPECT_EQ(readBytes(path), before[path]) << path.toStdString();
+            EXPECT_EQ(everythingBelow(QFileInfo(path).path()), QStringList{QFileInfo(path).fileName()})
+                << "nothing beside " << path.toStdString();
+        }
+        EXPECT_EQ(dates(), QStringLiteral("7,7,7,7,7,7"));
+        if (at == kPhaseRecalc)
+            EXPECT_EQ(queryRows(priceDb, QStringLiteral("SELECT Code, PriceBase, Price_1 FROM price_main ORDER BY Code")),
+                      prices);
+    }
 }
 
 // What a killed run left beside its outputs (a temporary of the program's

@@ -84,7 +84,7 @@ protected:
         run.switches.recalcPrices = false;
         run.switches.managersDatabase = true;
         run.switches.catalogue = true;
-        const ExportRunResult exported = RunExport(priceDb, run);
+        const ExportRunResult exported = RunExport(priceDb, orderDb, run);
         const auto shellRows = [](const QString& path, const char* sql) {
             return sqliteShell(kShell, path, QString::fromUtf8(sql)).trimmed().split(u'\n');
         };

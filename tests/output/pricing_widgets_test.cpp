@@ -14,7 +14,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
+
+#include <map>
 
 using namespace velmora;
 using namespace velmora::output;
@@ -127,13 +131,44 @@ TEST_F(PricingWindowsTest, TicksOfTheSupplierListTakeEffectInTheRun)
     grid->item(0, 1)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(priceDb.scalar(QStringLiteral("SELECT Obrab FROM postavshik WHERE Postavshik = 'Альфа'")).toString(),
               QStringLiteral("False"));
+    QSignalSpy changed(&window, &Form_MinPrice::pricesChanged);
     findControl<QPushButton>(&window, "Button_Recalc")->click();
+    ASSERT_TRUE(changed.wait(30000));
     EXPECT_EQ(prices(1).section(u'|', 0, 0), QStringLiteral("150"));
     EXPECT_TRUE(questions.isEmpty());
     // The run ends with its one line.
     EXPECT_EQ(messages, QStringList{QStringLiteral("Пересчет цен: удалено устаревших предложений поставщиков - 0, "
                                                    "товаров осталось без цены - 0")});
     EXPECT_FALSE(window.isVisible());
+}
+
+// "Отмена" while the recalculation runs on its worker: every price as it
+// was, the run says so, and the goods list is not refreshed for nothing.
+// The test's connection holds the database until the stop is asked for,
+// so the worker cannot have ended before it.
+TEST_F(PricingWindowsTest, TheRecalculationStoppedLeavesEveryPriceAsItWas)
+{
+    addGroup(1, 0, 1, QStringLiteral("Все"));
+    addSupplier(QStringLiteral("Альфа"));
+    addGood(1, 1, QStringLiteral("Товар"), 500);
+    addOffer(1, QStringLiteral("Альфа"), 100);
+    Form_MinPrice window(priceDb, settings);
+    window.setDialogs(dialogs);
+    window.setClock([] { return kToday; });
+    window.show();
+    QSignalSpy changed(&window, &Form_MinPrice::pricesChanged);
+    priceDb.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    findControl<QPushButton>(&window, "Button_Recalc")->click();
+    EXPECT_TRUE(window.isRunning());
+    EXPECT_TRUE(findControl<QPushButton>(&window, "Button_Cancel")->isVisible());
+    EXPECT_FALSE(findControl<QPushButton>(&window, "Button_Recalc")->isVisible());
+    EXPECT_FALSE(findControl<QTableWidget>(&window, "DBGrid_Postav")->isEnabled());
+    findControl<QPushButton>(&window, "Button_Cancel")->click();
+    priceDb.exec(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.isVisible(); }, 30000));
+    EXPECT_EQ(prices(1), QStringLiteral("500|500|1"));
+    EXPECT_EQ(messages, QStringList{kRecalcStoppedMessage});
+    EXPECT_EQ(changed.count(), 0);
 }
 
 TEST_F(PricingWindowsTest, ExportWithTheDbfSwitchWritesTheFileAndCloses)
@@ -145,20 +180,77 @@ TEST_F(PricingWindowsTest, ExportWithTheDbfSwitchWritesTheFileAndCloses)
     window.setDialogs(dialogs);
     window.setClock([] { return kToday; });
     window.show();
-    EXPECT_FALSE(findControl<QCheckBox>(&window, "CheckBox_Excel")->isEnabled());
+    EXPECT_TRUE(findControl<QCheckBox>(&window, "CheckBox_Excel")->isEnabled());
     findControl<QCheckBox>(&window, "CheckBox_Price")->click(); // off
     findControl<QCheckBox>(&window, "CheckBox_DBF")->click();
     EXPECT_TRUE(settings.readBoolean(QStringLiteral("CheckBox_DBF")));
+    QSignalSpy exported(&window, &Form_Export::exported);
     findControl<QPushButton>(&window, "Button_Export")->click();
+    ASSERT_TRUE(exported.wait(30000));
     EXPECT_TRUE(QFileInfo::exists(program.path() + QStringLiteral("/База DBF/price.dbf")));
     EXPECT_EQ(priceDb.scalar(QStringLiteral("SELECT Dates FROM parametr WHERE Id = 2")).toLongLong(), today());
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    // One report when the run is over, naming the file.
+    EXPECT_EQ(messages, QStringList{writtenFileLine(program.path() + QStringLiteral("/База DBF/price.dbf"))});
 
     // Shown again, the switch is restored and the button is back.
     window.show();
     EXPECT_TRUE(findControl<QCheckBox>(&window, "CheckBox_DBF")->isChecked());
     EXPECT_TRUE(findControl<QPushButton>(&window, "Button_Export")->isVisible());
+}
+
+// "Отмена" while the export runs on its worker: every output file byte
+// for byte as before, no parametr date, the report says nothing changed.
+// The test's connection holds the database until the stop is asked for.
+TEST_F(PricingWindowsTest, TheExportRunCancelledLeavesEveryOutputFileAsItWas)
+{
+    QTemporaryDir program;
+    addGroup(1, 0, 1, QStringLiteral("Все"));
+    addGood(1, 1, QStringLiteral("Товар"), 10);
+    for (const char* name : {"CheckBox_DBF", "CheckBox_Access", "CheckBox_KatExcel"})
+        settings.write(QLatin1String(name), QStringLiteral("TypeBoolean"), QStringLiteral("-1"));
+    Form_Export window(priceDb, settings, program.path());
+    window.setDialogs(dialogs);
+    window.setClock([] { return kToday; });
+    window.setHandOver([](const QString&) {});
+    const auto runOnce = [&](bool cancel) {
+        window.show();
+        QSignalSpy exported(&window, &Form_Export::exported);
+        if (cancel)
+            priceDb.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        findControl<QPushButton>(&window, "Button_Export")->click();
+        if (cancel) {
+            auto* button = findControl<QPushButton>(&window, "Button_Cancel");
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_FALSE(findControl<QCheckBox>(&window, "CheckBox_DBF")->isEnabled());
+            button->click();
+            priceDb.exec(QStringLiteral("ROLLBACK"));
+        }
+        EXPECT_TRUE(exported.wait(30000));
+    };
+    runOnce(false);
+    const QStringList outputs{program.filePath(QStringLiteral("База DBF/price.dbf")),
+                              program.filePath(QStringLiteral("База Access/База для менеджеров.sqlite")),
+                              program.filePath(QStringLiteral("Каталог Excel/Каталог.xlsx"))};
+    std::map<QString, QByteArray> before;
+    for (const QString& path : outputs) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        before[path] = file.readAll();
+    }
+    const QStringList dates = queryRows(priceDb, QStringLiteral("SELECT Dates FROM parametr ORDER BY Id"));
+    priceDb.exec(QStringLiteral("UPDATE price_main SET Tovar = 'Другой', Price_1 = 20"));
+    messages.clear();
+
+    runOnce(true);
+    for (const QString& path : outputs) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(file.readAll(), before[path]) << path.toStdString();
+    }
+    EXPECT_EQ(queryRows(priceDb, QStringLiteral("SELECT Dates FROM parametr ORDER BY Id")), dates);
+    EXPECT_EQ(messages, QStringList{exportStoppedLine(false)});
+    EXPECT_FALSE(window.isVisible());
 }
 
 } // namespace

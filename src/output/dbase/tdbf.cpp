@@ -205,11 +205,13 @@ qint64 TDBF::recordPosition(qint64 record) const
     return headerLength() + (record - 1) * qint64(recordLength());
 }
 
-void TDBF::failBusy() const
+QString fileInUseMessage(const QString& path)
 {
-    fail(QStringLiteral("Файл ") + QFileInfo(tableName_).fileName() +
-         QStringLiteral(" невозможно открыть в монопольном\rрежиме, т.к. он уже используется другой программой"));
+    return QStringLiteral("Файл ") + QFileInfo(path).fileName() +
+           QStringLiteral(" невозможно открыть в монопольном\rрежиме, т.к. он уже используется другой программой");
 }
+
+void TDBF::failBusy() const { fail(fileInUseMessage(tableName_)); }
 
 void TDBF::CreateTable()
 {

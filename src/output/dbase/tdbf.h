@@ -20,6 +20,11 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// The message of a file another program holds: "Файл <name> невозможно
+// открыть в монопольном\rрежиме, т.к. он уже используется другой
+// программой".
+QString fileInUseMessage(const QString& path);
+
 // The kinds of AddFieldDefs, numbered as the callers store them.
 enum class DbfFieldKind { Logical = 0, Date = 1, Float = 2, Numeric = 3, Character = 4 };
 

@@ -6,13 +6,14 @@
 #include "price_out.h"
 
 #include "output/pricing/recalc_min_prices.h"
+#include "output/run_sinks.h"
 
 #include "platform/db/connection.h"
-#include "platform/files/message_sink.h"
-#include "platform/files/progress.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -28,11 +29,6 @@ struct ExportSwitches {
     bool catalogue = false;        // CheckBox_KatExcel "Создать каталог в Excel"
 };
 
-// The spreadsheet price list, written from Price_Out and the export
-// parameters by its own writer with the run's bar; true when the workbook
-// was saved.
-using PriceListWriter = std::function<bool(Progress* progress)>;
-
 // The texts of the run's phases (Label_Info).
 inline const QString kPhaseRecalc = QStringLiteral("     Пересчет минимальных цен");
 inline const QString kPhasePrepare = QStringLiteral("Подготовка данных для выгрузки");
@@ -42,17 +38,17 @@ inline const QString kPhasePriceList = QStringLiteral("   Выгрузка пр�
 inline const QString kPhaseCatalogue = QStringLiteral("   Выгрузка каталога в Excel");
 
 struct ExportRunInput {
-    QString programFolder; // the output folders are made under it
+    // Holds the price list's template; the outputs' folders are made under
+    // it where the export parameters set none.
+    QString programFolder;
     QDate today;
-    int roundDigits = 2;         // RoundDigits
-    MinPriceSettings minPrices;  // for the recalculation
+    int roundDigits = 2;        // RoundDigits
+    QString saleSupplierName;   // SaleSupplierName, for the recalculation
     ExportSwitches switches;
-    PriceListWriter priceList;   // needed with switches.priceList
-    // Texts the user reads while the run goes on: the recalculation's
-    // report, rounding failures, the articles the dBase file had to cut.
-    MessageSink notify;
-    // The phase texts.
-    std::function<void(const QString& text)> phase;
+    // The spreadsheet price list's columns in roubles and their default.
+    double roubleRate = 27;
+    QString displayCurrency = QStringLiteral("RUB");
+    std::function<QDateTime()> clock; // the price list's date line; none: now
 };
 
 struct ExportRunResult {
@@ -63,25 +59,38 @@ struct ExportRunResult {
     std::optional<ManagersDatabaseResult> managers;
     QString managersPath;
     bool priceListSaved = false;
+    QString priceListPath;
     std::optional<CatalogueResult> catalogue;
-    QString cataloguePath; // saved; the window hands it to the user
+    QString cataloguePath;
 };
 
 // The message about articles cut to the dBase file's ART.
 QString cutArticlesMessage(int count);
+// The report's line for a file the run put in place.
+QString writtenFileLine(const QString& path);
+// The report's line of a run stopped at the user's request.
+QString exportStoppedLine(bool pricesRecalculated);
 
-// The export run: the minimum prices recalculated for all goods (when
-// switched on; its report line is told before any file is written),
-// Price_Out rebuilt from the export parameters (a missing parametr row is
-// markup 0 and a blank name), then, as switched on:
-// price.dbf in "База DBF/" (parametr row 2 dated once it is whole), the
-// managers' database in "База Access/" (row 3), the spreadsheet price list
-// (row 1, dated only when the writer reports it saved) and the catalogue
-// workbook in "Каталог Excel/". Folders are made under the program folder.
-// A failure ends the run by throwing: OutputError ("Невозможно создать
-// директорию " + folder, "Файл не был сохранен!"), ED (a file another
-// program holds), db::DbError; what was written before stands, the failed
-// step leaves its old file and date as they were.
-ExportRunResult RunExport(db::Connection& priceDb, const ExportRunInput& input, Progress* bar = nullptr);
+// The export run, one chain from the catalogue to the files, each step
+// reporting to `sinks`: the minimum prices recalculated for all goods
+// (when switched on, with the settings of the order database; its report
+// line and its commit come first), Price_Out rebuilt from the export
+// parameters (a missing parametr row is markup 0 and a blank name), then,
+// as switched on, price.dbf, the managers' database, the spreadsheet price
+// list and the catalogue workbook, each written beside its place (the
+// folder the parameters set in rows 2, 3 and 1, else "База DBF/", "База
+// Access/", "Прайс-лист Excel/" and "Каталог Excel/" under the program
+// folder) and all put in place together once every one is whole; then
+// parametr rows 2, 3 and 1 are dated `today` for the files put in place.
+// The report tells the recalculation's line, the articles cut, why the
+// price list was not made, and each file put in place. A catalogue without
+// goods writes nothing and keeps Price_Out (its report says why).
+//
+// A stop request (RunStopped) or a failure (OutputError, ED for a file
+// another program holds, db::DbError) before the files are put in place
+// leaves every output file and parametr date as it was; a recalculation
+// already committed stays.
+ExportRunResult RunExport(db::Connection& priceDb, db::Connection& orderDb, const ExportRunInput& input,
+                          const RunSinks& sinks = {});
 
 } // namespace velmora::output

@@ -26,20 +26,30 @@ Form_Export::Form_Export(db::Connection& priceDb, SettingsStore& orderSettings, 
       programFolder_(std::move(programFolder))
 {
     ui->setupUi(this);
+    ui->Button_Cancel->hide();
     for (QCheckBox* box : {ui->CheckBox_Price, ui->CheckBox_DBF, ui->CheckBox_Access, ui->CheckBox_Excel,
                            ui->CheckBox_KatExcel})
         connectSwitch(box);
     connect(ui->Button_Export, &QPushButton::clicked, this, &Form_Export::Button_ExportClick);
-    setPriceListWriter({});
+    connect(ui->Button_Cancel, &QPushButton::clicked, this, &Form_Export::Button_CancelClick);
+
+    // The run's reports arrive on this thread, queued.
+    connect(&run_, &BackgroundRun::progressStarted, this, [this](const QString&, int steps) {
+        ui->ProgressBar1->setRange(0, steps);
+        ui->ProgressBar1->setValue(0);
+    }, Qt::QueuedConnection);
+    connect(&run_, &BackgroundRun::progressMoved, ui->ProgressBar1, &QProgressBar::setValue, Qt::QueuedConnection);
+    connect(&run_, &BackgroundRun::phaseChanged, this, [this](const QString& text) {
+        ui->Label_Info->setText(text);
+        if (text == kPhasePrepare)
+            preparing_ = true;
+    }, Qt::QueuedConnection);
+    connect(&run_, &BackgroundRun::reported, this, [this](const QString& line) { report_ << line; },
+            Qt::QueuedConnection);
+    connect(&run_, &BackgroundRun::finished, this, &Form_Export::runFinished, Qt::QueuedConnection);
 }
 
 Form_Export::~Form_Export() = default;
-
-void Form_Export::setPriceListWriter(PriceListWriter writer)
-{
-    priceList_ = std::move(writer);
-    ui->CheckBox_Excel->setEnabled(bool(priceList_));
-}
 
 void Form_Export::connectSwitch(QCheckBox* box)
 {
@@ -56,14 +66,17 @@ void Form_Export::connectSwitch(QCheckBox* box)
 void Form_Export::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (!run_.isRunning())
+        FormShow();
 }
 
 void Form_Export::FormShow()
 {
     ui->Label_Info->clear();
     ui->ProgressBar1->hide();
+    ui->Button_Cancel->hide();
     ui->Button_Export->show();
+    setSwitchesEnabled(true);
     for (const char* name : kRestoredSwitches) {
         auto* box = findChild<QCheckBox*>(QLatin1String(name));
         bool checked = true; // a switch that cannot be read is on
@@ -81,46 +94,88 @@ ExportSwitches Form_Export::switches() const
     s.recalcPrices = ui->CheckBox_Price->isChecked();
     s.dbf = ui->CheckBox_DBF->isChecked();
     s.managersDatabase = ui->CheckBox_Access->isChecked();
-    s.priceList = ui->CheckBox_Excel->isChecked() && priceList_;
+    s.priceList = ui->CheckBox_Excel->isChecked();
     s.catalogue = ui->CheckBox_KatExcel->isChecked();
     return s;
 }
 
+void Form_Export::setSwitchesEnabled(bool enabled)
+{
+    for (QCheckBox* box : {ui->CheckBox_Price, ui->CheckBox_DBF, ui->CheckBox_Access, ui->CheckBox_Excel,
+                           ui->CheckBox_KatExcel})
+        box->setEnabled(enabled);
+}
+
 void Form_Export::Button_ExportClick()
 {
-    ui->Button_Export->hide();
-    ui->ProgressBar1->show();
-    ProgressBarProgress bar(ui->ProgressBar1);
+    if (run_.isRunning())
+        return;
     const PricingGlobals globals = globals_ ? globals_() : PricingGlobals{};
-
+    const PriceListCurrency currency = currency_ ? currency_() : PriceListCurrency{};
     ExportRunInput input;
     input.programFolder = programFolder_;
     input.today = today_ ? today_() : QDate::currentDate();
     input.roundDigits = globals.roundDigits;
+    input.saleSupplierName = globals.saleSupplierName;
     input.switches = switches();
-    input.priceList = priceList_;
-    // What the run has to say is told once, when it is over.
-    QStringList report;
-    input.notify = [&report](const QString& text) { report << text; };
-    input.phase = [this](const QString& text) {
-        ui->Label_Info->setText(text);
-        ui->Label_Info->repaint();
-    };
-    ExportRunResult result;
-    try {
-        if (input.switches.recalcPrices)
-            input.minPrices = readMinPriceSettings(orderSettings_, globals.roundDigits, globals.saleSupplierName);
-        result = RunExport(priceDb_, input, &bar);
-    } catch (const std::exception& e) {
-        report << ErrorText(e);
+    input.roubleRate = currency.roubleRate;
+    input.displayCurrency = currency.displayCurrency;
+
+    running_ = input.switches;
+    report_.clear();
+    preparing_ = false;
+    result_ = std::make_shared<ExportRunResult>();
+    ui->Button_Export->hide();
+    setSwitchesEnabled(false);
+    ui->ProgressBar1->setRange(0, 1);
+    ui->ProgressBar1->setValue(0);
+    ui->ProgressBar1->show();
+    ui->Button_Cancel->setEnabled(true);
+    ui->Button_Cancel->show();
+    const std::shared_ptr<ExportRunResult> result = result_;
+    run_.start(priceDb_.path(), orderSettings_.connection().path(),
+               [input, result](db::Connection& priceDb, db::Connection& orderDb, const RunSinks& sinks) {
+                   *result = RunExport(priceDb, orderDb, input, sinks);
+               });
+}
+
+void Form_Export::Button_CancelClick()
+{
+    if (!run_.isRunning())
+        return;
+    run_.requestStop();
+    ui->Button_Cancel->setEnabled(false);
+    ui->Label_Info->setText(QStringLiteral("Отмена..."));
+}
+
+void Form_Export::reject()
+{
+    if (run_.isRunning()) {
+        Button_CancelClick();
+        return;
     }
-    if (!report.isEmpty())
-        dialogs_.tell(report.join(u'\r'));
-    if (!result.cataloguePath.isEmpty()) {
-        if (handOver_)
-            handOver_(result.cataloguePath);
-        else if (!sheet::openInDesktop(result.cataloguePath))
-            dialogs_.tell(result.cataloguePath);
+    QDialog::reject();
+}
+
+void Form_Export::runFinished(bool stopped, const QString& failure)
+{
+    run_.wait();
+    ui->Button_Cancel->hide();
+    if (stopped)
+        report_ << exportStoppedLine(running_.recalcPrices && preparing_);
+    else if (!failure.isEmpty())
+        report_ << failure;
+    if (!report_.isEmpty())
+        dialogs_.tell(report_.join(u'\r'));
+    if (!stopped && failure.isEmpty()) {
+        for (const QString& path : {result_->priceListSaved ? result_->priceListPath : QString(), result_->cataloguePath}) {
+            if (path.isEmpty())
+                continue;
+            if (handOver_)
+                handOver_(path);
+            else if (!sheet::openInDesktop(path))
+                dialogs_.tell(path);
+        }
     }
     emit exported();
     close();

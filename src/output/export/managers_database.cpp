@@ -1,7 +1,6 @@
 #include "managers_database.h"
 
 #include "output/output_error.h"
-#include "output/parameters/export_parameters.h"
 
 #include "platform/db/day_numbers.h"
 #include "platform/db/jet_dialect.h"
@@ -102,8 +101,8 @@ ManagersDatabaseResult WriteManagersDatabase(db::Connection& priceDb, const QStr
         copyTable(priceDb, kOffers, result.offers, progress);
         copyTable(priceDb, kGroups, result.groups, progress);
         copyTable(priceDb, kGoods, result.goods, progress);
-        // The copy carries row 3's date of this export; the price database
-        // gets it once the file is in place.
+        // The copy carries row 3's date of this export; the run dates the
+        // price database's row once the file is in place.
         db::Statement parameters = priceDb.prepare(QStringLiteral(
             "INSERT INTO managers.Parametr (Id, Name_out, Nacen_out, Path, FileName, SheetName, Dates) "
             "SELECT Id, Name_out, Nacen_out, Path, FileName, SheetName, CASE WHEN Id = 3 THEN ?1 ELSE Dates END "
@@ -116,7 +115,6 @@ ManagersDatabaseResult WriteManagersDatabase(db::Connection& priceDb, const QStr
 
     if (!temporary.replaceTarget())
         throw OutputError(QStringLiteral("Файл не был сохранен: ") + path);
-    stampParameterDate(priceDb, 3, today);
     return result;
 }
 

@@ -27,10 +27,9 @@ struct ManagersDatabaseResult {
 // transaction, every svod row (without Sklad), every Tovar_tree row
 // (without Nacen and Garant), the Price_Out goods as Price_main and every
 // parametr row, row 3 dated `today`; Zakaz stays empty. The file is made
-// under a temporary name and takes the old one's place only when whole;
-// then row 3 of the price database's parametr is dated `today` as well.
+// under a temporary name and takes the old one's place only when whole.
 // A failure (db::DbError, OutputError, or an exception from `progress`)
-// leaves the old file and parametr as they were.
+// leaves the old file as it was. The price database is only read.
 ManagersDatabaseResult WriteManagersDatabase(db::Connection& priceDb, const QString& path, const QDate& today,
                                              Progress* progress = nullptr);
 

@@ -72,7 +72,9 @@ PriceOutResult RebuildPriceOut(db::Connection& priceDb, const ExportParameters& 
         result.goods += priceDb.changes();
         stepProgress(progress);
     }
-    transaction.commit();
+    // A catalogue without goods is no price table: the last one stays.
+    if (result.goods > 0)
+        transaction.commit();
     return result;
 }
 

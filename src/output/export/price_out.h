@@ -24,6 +24,7 @@ struct PriceOutResult {
 // four output prices markedUpPrice with Nacen_out k (a SuperPrice good
 // without its own markup), a missing markup counting 0, rounded to
 // `roundDigits` places as they are written. One progress step per group.
+// A walk that finds no goods leaves Price_Out as it was (goods 0).
 // Throws db::DbError (or what `progress` throws) and leaves Price_Out as it
 // was.
 PriceOutResult RebuildPriceOut(db::Connection& priceDb, const ExportParameters& parameters, int roundDigits,

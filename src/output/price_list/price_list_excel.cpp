@@ -303,6 +303,13 @@ QString emptyListMessage(db::Connection& priceDb)
 
 } // namespace
 
+QString priceListPath(const QString& programFolder, const ExportParameters& parameters)
+{
+    return ensureOutputFolder(programFolder, QString::fromUtf8(kPriceListFolderName))
+        + outputFileName(parameters.row(1).fileName, {QStringLiteral(".xlsx"), QStringLiteral(".xls")},
+                         QString::fromUtf8(kPriceListDefaultStem), QStringLiteral(".xlsx"));
+}
+
 QString noStartRowMessage()
 {
     return QStringLiteral("Не задана первая строка прайс-листа: в настройке прайс-листа в Excel "
@@ -370,10 +377,8 @@ PriceExcelResult ExportPriceExcel(db::Connection& priceDb, db::Connection& order
             result.message = empty;
             return result;
         }
-        const QString folder = ensureOutputFolder(input.programFolder, QString::fromUtf8(kPriceListFolderName));
-        const QString path = folder + outputFileName(parameters.row(1).fileName,
-                                                     {QStringLiteral(".xlsx"), QStringLiteral(".xls")},
-                                                     QString::fromUtf8(kPriceListDefaultStem), QStringLiteral(".xlsx"));
+        const QString path =
+            input.outputPath.isEmpty() ? priceListPath(input.programFolder, parameters) : input.outputPath;
         // The rows go to the file as they are made: a million goods take no
         // more memory than a thousand.
         std::optional<sheet::RowStream> out;

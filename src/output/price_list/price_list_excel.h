@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/output_error.h"
+#include "output/parameters/export_parameters.h"
 
 #include "platform/db/connection.h"
 #include "platform/files/progress.h"
@@ -21,6 +22,11 @@ inline constexpr char kPriceListFolderName[] = "Прайс-лист Excel";
 inline constexpr char kPriceListDefaultStem[] = "Прайс-лист";
 // The wait window's text (the blanks centre it there).
 inline const QString kPriceListProgressText = QStringLiteral("                    Выгрузка прайс-листа в Excel");
+// Where the price list is saved: "Прайс-лист Excel/" under the program
+// folder (made when missing) + row 1's FileName (".xls"/".xlsx" dropped)
+// + ".xlsx", "Прайс-лист.xlsx" when it is blank. Throws OutputError when
+// the folder cannot be made.
+QString priceListPath(const QString& programFolder, const ExportParameters& parameters);
 // The start row "нет" is no row to write on.
 QString noStartRowMessage();
 // The message naming the ticked goods columns that have no sheet column
@@ -61,6 +67,7 @@ struct PriceExcelInput {
     double roubleRate = 27;             // roubles per unit of the display currency
     QString displayCurrency = QStringLiteral("RUB"); // the rates' display currency, for the columns' default
     int roundDigits = 2;                // RoundDigits
+    QString outputPath;                 // where to save; empty: priceListPath
 };
 
 struct PriceExcelResult {
@@ -85,8 +92,7 @@ struct PriceExcelResult {
 // every group's rows are outlined below its header; the row widens to the
 // furthest chosen column. A ticked column at "Нет" refuses the list before
 // anything is written (unplacedColumnsMessage).
-// Saved through a temporary file as "Прайс-лист Excel/" + row 1's FileName
-// (".xls"/".xlsx" dropped) + ".xlsx", "Прайс-лист.xlsx" when it is blank.
+// Saved through a temporary file at `outputPath`, or priceListPath.
 // An empty group tree (noGroupsMessage) or a tree without a good priced
 // above 0 (noGoodsMessage) writes nothing either.
 // Every failure (no start row, a ticked column without a place, a missing

@@ -44,6 +44,21 @@ Form_MinPrice::Form_MinPrice(db::Connection& priceDb, SettingsStore& orderSettin
     connect(grid, &QTableWidget::cellChanged, this, &Form_MinPrice::DBGrid_PostavCellChanged);
     connect(ui->Button_Save, &QPushButton::clicked, this, &Form_MinPrice::Button_SaveClick);
     connect(ui->Button_Recalc, &QPushButton::clicked, this, &Form_MinPrice::Button_RecalcClick);
+    connect(ui->Button_Cancel, &QPushButton::clicked, this, &Form_MinPrice::Button_CancelClick);
+    ui->ProgressBar_Recalc->hide();
+    ui->Button_Cancel->hide();
+
+    // The run's reports arrive on this thread, queued.
+    connect(&run_, &BackgroundRun::progressStarted, this, [this](const QString& text, int steps) {
+        ui->ProgressBar_Recalc->setRange(0, steps);
+        ui->ProgressBar_Recalc->setValue(0);
+        ui->ProgressBar_Recalc->setFormat(text.trimmed() + QStringLiteral(" - %p%"));
+    }, Qt::QueuedConnection);
+    connect(&run_, &BackgroundRun::progressMoved, ui->ProgressBar_Recalc, &QProgressBar::setValue,
+            Qt::QueuedConnection);
+    connect(&run_, &BackgroundRun::reported, this, [this](const QString& line) { report_ << line; },
+            Qt::QueuedConnection);
+    connect(&run_, &BackgroundRun::finished, this, &Form_MinPrice::runFinished, Qt::QueuedConnection);
 }
 
 Form_MinPrice::~Form_MinPrice() = default;
@@ -56,8 +71,20 @@ void Form_MinPrice::showEvent(QShowEvent* event)
 
 void Form_MinPrice::FormShow()
 {
-    ui->Button_Save->setVisible(MinPriceGroupCode_ > 0);
+    if (run_.isRunning())
+        return;
+    setRunning(false);
     fillList();
+}
+
+void Form_MinPrice::setRunning(bool running)
+{
+    ui->Button_Save->setVisible(!running && MinPriceGroupCode_ > 0);
+    ui->Button_Recalc->setVisible(!running);
+    ui->DBGrid_Postav->setEnabled(!running);
+    ui->ProgressBar_Recalc->setVisible(running);
+    ui->Button_Cancel->setVisible(running);
+    ui->Button_Cancel->setEnabled(running);
 }
 
 void Form_MinPrice::fillList()
@@ -117,6 +144,8 @@ void Form_MinPrice::Button_SaveClick()
 
 void Form_MinPrice::Button_RecalcClick()
 {
+    if (run_.isRunning())
+        return;
     RecalcRequest request;
     request.group = MinPriceGroupCode_;
     // The ticks this window shows for all goods are the ones to use.
@@ -125,25 +154,53 @@ void Form_MinPrice::Button_RecalcClick()
     request.today = today_ ? today_() : QDate::currentDate();
     const PricingGlobals globals = globals_ ? globals_() : PricingGlobals{};
 
-    hide();
-    QString failure;
-    RecalcResult result;
-    try {
-        const MinPriceSettings settings =
-            readMinPriceSettings(orderSettings_, globals.roundDigits, globals.saleSupplierName);
-        result = RecalcMinPrices(priceDb_, settings, request, wait_);
-    } catch (const std::exception& e) {
-        failure = ErrorText(e);
+    report_.clear();
+    setRunning(true);
+    ui->ProgressBar_Recalc->setFormat(QStringLiteral("%p%"));
+    ui->ProgressBar_Recalc->setRange(0, 1);
+    ui->ProgressBar_Recalc->setValue(0);
+    run_.start(priceDb_.path(), orderSettings_.connection().path(),
+               [request, globals](db::Connection& priceDb, db::Connection& orderDb, const RunSinks& sinks) {
+                   SettingsStore orderSettings(orderDb);
+                   const MinPriceSettings settings =
+                       readMinPriceSettings(orderSettings, globals.roundDigits, globals.saleSupplierName);
+                   StoppableProgress progress(sinks);
+                   const RecalcResult result = RecalcMinPrices(priceDb, settings, request, &progress);
+                   if (result.roundingFailed)
+                       sinks.tell(kRoundingFailed);
+                   sinks.tell(recalcReportText(result));
+               });
+}
+
+void Form_MinPrice::Button_CancelClick()
+{
+    if (!run_.isRunning())
+        return;
+    run_.requestStop();
+    ui->Button_Cancel->setEnabled(false);
+}
+
+void Form_MinPrice::reject()
+{
+    if (run_.isRunning()) {
+        Button_CancelClick();
+        return;
     }
-    finishProgress(wait_);
-    if (!failure.isEmpty()) {
-        dialogs_.tell(failure);
-    } else {
-        if (result.roundingFailed)
-            dialogs_.tell(kRoundingFailed);
-        dialogs_.tell(recalcReportText(result));
-    }
-    emit pricesChanged();
+    QDialog::reject();
+}
+
+void Form_MinPrice::runFinished(bool stopped, const QString& failure)
+{
+    run_.wait();
+    if (stopped)
+        report_ = QStringList{kRecalcStoppedMessage};
+    else if (!failure.isEmpty())
+        report_ << failure;
+    if (!report_.isEmpty())
+        dialogs_.tell(report_.join(u'\r'));
+    setRunning(false);
+    if (!stopped)
+        emit pricesChanged();
     close();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "output/background_run.h"
 #include "output/pricing/recalc_min_prices.h"
 #include "output/window_support.h"
 
 #include <QDate>
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -23,7 +25,10 @@ namespace velmora::output {
 // and the recalculation, for all goods (MinPriceGroupCode 0: the ticks of
 // postavshik) or for a group and its subgroups (the group's rows of
 // MinPrice_Group, which it can save for the subgroups too). A tick is
-// stored as soon as it is changed.
+// stored as soon as it is changed. The recalculation runs beside the
+// window (its own connections on a worker thread) with its bar and
+// "Отмена", which leaves every price, tick and offer as it was; its line
+// is told when it is over and the window closes.
 class Form_MinPrice : public QDialog {
     Q_OBJECT
 public:
@@ -32,8 +37,6 @@ public:
 
     void setDialogs(WindowDialogs dialogs) { dialogs_ = std::move(dialogs); }
     void setPricingGlobals(std::function<PricingGlobals()> globals) { globals_ = std::move(globals); }
-    // The wait window the recalculation shows; none: no progress.
-    void setWaitWindow(Progress* wait) { wait_ = wait; }
     // Today's date; the system date unless set.
     void setClock(std::function<QDate()> today) { today_ = std::move(today); }
     void setGroup(qint64 MinPriceGroupCode) { MinPriceGroupCode_ = MinPriceGroupCode; }
@@ -43,6 +46,8 @@ public:
     void DBGrid_PostavCellChanged(int row, int column);
     void Button_SaveClick();
     void Button_RecalcClick();
+    void Button_CancelClick();
+    bool isRunning() const { return run_.isRunning(); }
 
 signals:
     // Prices were recalculated: the goods list and its totals are to be
@@ -51,9 +56,13 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // While the recalculation goes on, closing the window asks it to stop.
+    void reject() override;
 
 private:
     void fillList();
+    void setRunning(bool running);
+    void runFinished(bool stopped, const QString& failure);
 
     std::unique_ptr<Ui::Form_MinPrice> ui;
     db::Connection& priceDb_;
@@ -61,9 +70,10 @@ private:
     WindowDialogs dialogs_;
     std::function<PricingGlobals()> globals_;
     std::function<QDate()> today_;
-    Progress* wait_ = nullptr;
     qint64 MinPriceGroupCode_ = 0;
     bool filling_ = false;
+    BackgroundRun run_;
+    QStringList report_;
 };
 
 } // namespace velmora::output

@@ -60,6 +60,7 @@ struct RecalcResult {
 // many goods it left without a price.
 QString recalcReportText(const RecalcResult& result);
 
+inline const QString kRecalcStoppedMessage = QStringLiteral("Пересчет цен отменен: цены не изменены.");
 inline const QString kRoundingFailed = QStringLiteral("Ошибка при округлении цен на товары!");
 inline const QString kRecalcGroupText = QStringLiteral("         Пересчет стоимости товаров в выбранной группе");
 inline const QString kRecalcAllText = QStringLiteral("                  Пересчет стоимости для всех товаров");

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -42,27 +43,48 @@ bool renameOver(const QString& from, const QString& to, QString* error)
     return true;
 }
 
-QString reserveTemporaryBeside(const QString& path)
+namespace {
+
+// Makes a new entry "<path>.XXXXXX.part" by `make`, which returns false
+// when the name is taken (errno EEXIST) or the entry cannot be made; the
+// entry's name, or empty.
+template <typename Make>
+QString makeTemporaryBeside(const QString& path, Make make)
 {
-    // Made by open(2) with 0666, so that the user's umask gives the file the
-    // mode any new file of theirs gets (QTemporaryFile makes it 0600, which
-    // the renamed file kept: no other reader, no accounting program's user,
-    // no web server could read an output).
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString name = path + u'.';
         for (int i = 0; i < 6; ++i)
             name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
         name += QStringLiteral(".part");
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
+        if (make(QFile::encodeName(name)))
             return name;
-        }
         if (errno != EEXIST)
             return QString();
     }
     return QString();
+}
+
+} // namespace
+
+QString reserveTemporaryBeside(const QString& path)
+{
+    // Made by open(2) with 0666, so that the user's umask gives the file the
+    // mode any new file of theirs gets (QTemporaryFile makes it 0600, which
+    // the renamed file kept: no other reader, no accounting program's user,
+    // no web server could read an output).
+    return makeTemporaryBeside(path, [](const QByteArray& name) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        return true;
+    });
+}
+
+QString reserveTemporaryFolderBeside(const QString& path)
+{
+    return makeTemporaryBeside(path, [](const QByteArray& name) { return ::mkdir(name.constData(), 0777) == 0; });
 }
 
 ReplacementFile::ReplacementFile(const QString& target) : target_(target)
