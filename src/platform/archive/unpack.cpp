@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -32,18 +31,10 @@ QString makeWorkFolder(const QString& target)
     const QString parent = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(parent))
         fail(QStringLiteral("cannot make folder ") + parent);
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = target + u'.';
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(52)]);
-        name += kUnpackSuffix;
-        if (QDir().mkdir(name))
-            return name;
-        if (!QFileInfo::exists(name))
-            break;
-    }
-    fail(QStringLiteral("cannot make a folder beside ") + target);
+    const QString folder = reserveTemporaryFolderBeside(target, kUnpackSuffix);
+    if (folder.isEmpty())
+        fail(QStringLiteral("cannot make a folder beside ") + target);
+    return folder;
 }
 
 // Swaps `from` with the regular file at `to` in one step; false (nothing

@@ -45,18 +45,18 @@ bool renameOver(const QString& from, const QString& to, QString* error)
 
 namespace {
 
-// Makes a new entry "<path>.XXXXXX.part" by `make`, which returns false
-// when the name is taken (errno EEXIST) or the entry cannot be made; the
-// entry's name, or empty.
+// Makes a new entry "<path>.XXXXXX<suffix>" by `make`, which returns
+// false when the name is taken (errno EEXIST) or the entry cannot be made;
+// the entry's name, or empty.
 template <typename Make>
-QString makeTemporaryBeside(const QString& path, Make make)
+QString makeTemporaryBeside(const QString& path, const QString& suffix, Make make)
 {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString name = path + u'.';
         for (int i = 0; i < 6; ++i)
             name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-        name += QStringLiteral(".part");
+        name += suffix;
         if (make(QFile::encodeName(name)))
             return name;
         if (errno != EEXIST)
@@ -73,7 +73,7 @@ QString reserveTemporaryBeside(const QString& path)
     // mode any new file of theirs gets (QTemporaryFile makes it 0600, which
     // the renamed file kept: no other reader, no accounting program's user,
     // no web server could read an output).
-    return makeTemporaryBeside(path, [](const QByteArray& name) {
+    return makeTemporaryBeside(path, QStringLiteral(".part"), [](const QByteArray& name) {
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
             return false;
@@ -82,9 +82,10 @@ QString reserveTemporaryBeside(const QString& path)
     });
 }
 
-QString reserveTemporaryFolderBeside(const QString& path)
+QString reserveTemporaryFolderBeside(const QString& path, const QString& suffix)
 {
-    return makeTemporaryBeside(path, [](const QByteArray& name) { return ::mkdir(name.constData(), 0777) == 0; });
+    return makeTemporaryBeside(path, suffix,
+                               [](const QByteArray& name) { return ::mkdir(name.constData(), 0777) == 0; });
 }
 
 ReplacementFile::ReplacementFile(const QString& target) : target_(target)

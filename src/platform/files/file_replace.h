@@ -25,8 +25,8 @@ bool renameOver(const QString& from, const QString& to, QString* error = nullptr
 // starts with the file's own); the file is created empty and left for the
 // caller, who removes or renames it. Empty when the folder takes no file.
 QString reserveTemporaryBeside(const QString& path);
-// The same for a new empty folder "<name>.XXXXXX.part" beside `path`.
-QString reserveTemporaryFolderBeside(const QString& path);
+// The same for a new empty folder "<name>.XXXXXX<suffix>" beside `path`.
+QString reserveTemporaryFolderBeside(const QString& path, const QString& suffix = QStringLiteral(".part"));
 
 // A new file for `target`, written beside it under a name the program knows
 // ("<name>.XXXXXX.part") and renamed over it when whole. What killed runs
