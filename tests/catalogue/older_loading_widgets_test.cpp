@@ -105,10 +105,17 @@ TEST_F(OlderLoadingWidgetsTest, ALoadedWorkbooksProposalIsAcceptedOntoTheCombine
     EXPECT_EQ(setup.columnChoice(Form_load::Tovar)->currentText(), QStringLiteral("B"));
     setup.columnChoice(Form_load::Art)->setCurrentIndex(1);
     setup.columnChoice(Form_load::Price)->setCurrentIndex(3);
+    auto* currency = findControl<QComboBox>(&setup, "ComboBox_Valuta");
+    EXPECT_EQ(currency->currentText(), QStringLiteral("Валюта магазина"));
+    currency->setCurrentIndex(currency->findText(QStringLiteral("EUR")));
     findControl<QPushButton>(&setup, "Button_zagruz")->click();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-    EXPECT_EQ(rows("SELECT Path, Column_art, Column_Tovar, Column_Price, Sheet FROM postavshik"),
-              QStringList{workbook + QStringLiteral("|1|2|3|1")});
+    EXPECT_EQ(rows("SELECT Path, Column_art, Column_Tovar, Column_Price, Sheet, Valuta FROM postavshik"),
+              QStringList{workbook + QStringLiteral("|1|2|3|1|1")});
+    // Chosen again, the supplier shows its currency.
+    currency->setCurrentIndex(0);
+    choose(supplier, kSupplier);
+    EXPECT_EQ(currency->currentText(), QStringLiteral("EUR"));
     setup.close();
 
     // Loading it with the matching after it.
