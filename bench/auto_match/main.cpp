@@ -43,67 +43,13 @@ constexpr Size kSample{20000, 1334};
 int criteriaRows(const Size& size) { return size.goods + size.goods / 2; }
 int exclusions(const Size& size) { return size.goods / 6; }
 
-// The groups, the goods (group 1 holds the first 1,000, the others share
-// the rest) and their criteria made of the names' words as users write
-// them: a type with an attribute's stem and a size; a type's stem in
-// capitals with the size and a brand; an attribute's stem excluded.
-void fillCatalogue(db::Connection& db, const Size& size)
-{
-    using namespace search::bench;
-    const QStringList& types = goodsTypes();
-    const QStringList& attributes = goodsAttributes();
-    const QStringList& sizes = goodsSizes();
-    const QStringList& brands = goodsBrands();
-    db::Statement group =
-        db.prepare(QStringLiteral("INSERT INTO Tovar_tree (Code, Parent, Pos, Comment) VALUES (?1, 0, ?1, ?2)"));
-    for (int g = 1; g <= kGroups; ++g) {
-        group.bindInt(1, g).bindText(2, QStringLiteral("Группа %1").arg(g));
-        group.execute();
-        group.reset();
-    }
-    db::Statement good = db.prepare(QStringLiteral(
-        "INSERT INTO price_main (Code, Art, Kategor, Tovar, PriceBase) VALUES (?1, 'G-' || ?1, ?2, ?3, 100)"));
-    db::Statement info = db.prepare(QStringLiteral("INSERT INTO Price_Tovar_Info (Code, Comment) VALUES (?1, '')"));
-    db::Statement krit = db.prepare(QStringLiteral(
-        "INSERT INTO krit (Code_krit, Krit_1, Krit_2, Krit_3, Krit_4, Krit_5) VALUES (?1, ?2, ?3, ?4, '', '')"));
-    db::Statement iskl = db.prepare(QStringLiteral("INSERT INTO kritiskl (Code_KritIskl, KritIskl) VALUES (?1, ?2)"));
-    const int perGroup = std::max(1, (size.goods - kBigGroupGoods) / (kGroups - 1));
-    for (int g = 0; g < size.goods; ++g) {
-        const qint64 code = g + 1;
-        const int groupCode = g < kBigGroupGoods ? 1 : std::min(kGroups, 2 + (g - kBigGroupGoods) / perGroup);
-        const QString type = types.at(g % types.size());
-        const QString attribute = attributes.at((g / types.size()) % attributes.size());
-        const QString sz = sizes.at((g / (types.size() * attributes.size())) % sizes.size());
-        const QString brand = brands.at((g * 7) % brands.size());
-        good.bindInt(1, code).bindText(2, QString::number(groupCode)).bindText(3, type + u' ' + attribute + u' ' + sz);
-        good.execute();
-        good.reset();
-        info.bindInt(1, code);
-        info.execute();
-        info.reset();
-        krit.bindInt(1, code).bindText(2, type.toLower()).bindText(3, attribute.left(6)).bindText(4, sz);
-        krit.execute();
-        krit.reset();
-        if (g % 2 == 0) {
-            krit.bindInt(1, code).bindText(2, type.left(5).toUpper()).bindText(3, sz).bindText(4, brand);
-            krit.execute();
-            krit.reset();
-        }
-        if (g % 6 == 0) {
-            iskl.bindInt(1, code).bindText(2, attributes.at((g + 1) % attributes.size()).left(5));
-            iskl.execute();
-            iskl.reset();
-        }
-    }
-}
-
 void makeDatabase(const QString& path, const Size& size)
 {
     createPriceDatabase(path);
     db::Connection db(path);
     db::Transaction transaction(db);
     search::bench::fillRemainder(db, size.items, kSuppliers);
-    fillCatalogue(db, size);
+    search::bench::fillMatchingCatalogue(db, size.goods, kGroups, kBigGroupGoods);
     transaction.commit();
 }
 

@@ -22,6 +22,8 @@
 // when it is over; the events run meanwhile. Then add a line with its name
 // and function to kOperations.
 #include "app/program.h"
+#include "catalogue/loading/form_data_load.h"
+#include "catalogue/matching/form_auto_krit_post.h"
 #include "app/velmora_application.h"
 #include "platform/db/connection.h"
 #include "storage/schema.h"
@@ -33,6 +35,8 @@
 #include "suppliers/loader/load_queue_panel.h"
 #include "offer_generator.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -50,6 +54,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 
 using namespace velmora;
 
@@ -301,6 +306,84 @@ void queueRunReprice(Bench& bench)
                   });
 }
 
+// The matching's inputs: a remainder of 100,000 items of 50 suppliers and
+// the automatic matching bench's catalogue (30,000 goods in 600 groups with
+// their criteria), and the price database they are in; with a supplier
+// of the older loading windows whose price list is `priceList`.
+constexpr int kMatchingItems = 100000;
+
+QString matchingDatabase(Bench& bench, const QString& priceList = QString())
+{
+    const QString price = bench.folder() + QStringLiteral("PRICE.vdb");
+    createPriceDatabase(price);
+    db::Connection priceDb(price);
+    db::Transaction transaction(priceDb);
+    search::bench::fillRemainder(priceDb, kMatchingItems, 50);
+    search::bench::fillMatchingCatalogue(priceDb, 30000, 600, 1000);
+    if (!priceList.isEmpty()) {
+        db::Statement supplier = priceDb.prepare(QStringLiteral(
+            "INSERT INTO postavshik (Postavshik, Path, Column_art, Column_Tovar, Column_Price, Column_Pricemax,"
+            " Column_Garant, Column_Sklad, Sheet, Art_obrab, Obrab, Dates, Obrab_Def)"
+            " VALUES ('Загрузка', ?1, 1, 2, 3, 0, 0, 0, 1, 'false', 'True', 45000, 'True')"));
+        supplier.bindText(1, priceList).execute();
+    }
+    transaction.commit();
+    return price;
+}
+
+// The automatic matching of the remainder over all groups, started by the
+// run window's button; ended when the window has closed for the review.
+void automaticMatching(Bench& bench)
+{
+    Program program(bench.installation(matchingDatabase(bench)));
+    program.start();
+    while (!currencyIdle(program))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    auto* run = windowChild<catalogue::Form_AutoKritPost>(program);
+    run->show();
+    auto* button = run->findChild<QPushButton*>(QStringLiteral("Button_AutoKritRun"));
+    bench.measure([&] { button->click(); }, [&] { return !run->running() && !run->isVisible(); });
+}
+
+// The older loading window's queue: one supplier's price list of 100,000
+// rows of goods names (UTF-8) loaded into that remainder with the
+// automatic matching after it, then the minimum prices of all goods
+// recalculated; started by "Начать загрузку !", ended when the window's
+// controls are back.
+void olderLoadingQueue(Bench& bench)
+{
+    const QString csv = bench.folder() + QStringLiteral("Загрузка.csv");
+    {
+        QFile file(csv);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        std::mt19937 rng(20240611);
+        QByteArray rows;
+        for (int n = 1; n <= kMatchingItems; ++n) {
+            QString brand;
+            rows += "Z" + QByteArray::number(n) + ";" + search::bench::goodsName(rng, brand).toUtf8() + ";"
+                    + QByteArray::number(1 + n % 997) + "," + QByteArray::number(n % 100) + "\r\n";
+            if (rows.size() > (1 << 20)) {
+                file.write(rows);
+                rows.clear();
+            }
+        }
+        file.write(rows);
+    }
+    Program program(bench.installation(matchingDatabase(bench, csv)));
+    program.start();
+    while (!currencyIdle(program))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    auto* load = windowChild<catalogue::Form_DataLoad>(program);
+    load->show();
+    auto* supplier = load->findChild<QComboBox*>(QStringLiteral("ComboBox_Postav"));
+    supplier->setCurrentIndex(0);
+    emit supplier->activated(0);
+    load->findChild<QCheckBox*>(QStringLiteral("CheckBox_AutoKrit"))->setChecked(true);
+    auto* start = load->findChild<QPushButton*>(QStringLiteral("Button_Zagruz"));
+    bench.measure([&] { start->click(); }, [&] { return !load->running(); });
+}
+
 struct Operation {
     const char* name;
     void (*run)(Bench&);
@@ -310,6 +393,8 @@ const Operation kOperations[] = {
     {"startup_silent_feed", startupSilentFeed},
     {"queue_run_with_reprice", queueRunReprice},
     {"rate_change_reprice", rateChangeReprice},
+    {"automatic_matching_100k", automaticMatching},
+    {"older_loading_queue_100k", olderLoadingQueue},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "suppliers/search/goods_index.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <random>
@@ -160,6 +161,57 @@ QStringList generateOffers(db::Connection& priceDb, int offers, int suppliers, u
         completeOfferIndexes(priceDb);
     }
     return names;
+}
+
+void fillMatchingCatalogue(db::Connection& priceDb, int goods, int groups, int bigGroupGoods)
+{
+    const QStringList& types = goodsTypes();
+    const QStringList& attributes = goodsAttributes();
+    const QStringList& sizes = goodsSizes();
+    const QStringList& brands = goodsBrands();
+    db::Statement group =
+        priceDb.prepare(QStringLiteral("INSERT INTO Tovar_tree (Code, Parent, Pos, Comment) VALUES (?1, 0, ?1, ?2)"));
+    for (int g = 1; g <= groups; ++g) {
+        group.bindInt(1, g).bindText(2, QStringLiteral("Группа %1").arg(g));
+        group.execute();
+        group.reset();
+    }
+    db::Statement good = priceDb.prepare(QStringLiteral(
+        "INSERT INTO price_main (Code, Art, Kategor, Tovar, PriceBase) VALUES (?1, 'G-' || ?1, ?2, ?3, 100)"));
+    db::Statement info =
+        priceDb.prepare(QStringLiteral("INSERT INTO Price_Tovar_Info (Code, Comment) VALUES (?1, '')"));
+    db::Statement krit = priceDb.prepare(QStringLiteral(
+        "INSERT INTO krit (Code_krit, Krit_1, Krit_2, Krit_3, Krit_4, Krit_5) VALUES (?1, ?2, ?3, ?4, '', '')"));
+    db::Statement iskl =
+        priceDb.prepare(QStringLiteral("INSERT INTO kritiskl (Code_KritIskl, KritIskl) VALUES (?1, ?2)"));
+    const int perGroup = std::max(1, (goods - bigGroupGoods) / std::max(1, groups - 1));
+    for (int g = 0; g < goods; ++g) {
+        const qint64 code = g + 1;
+        const int groupCode = g < bigGroupGoods ? 1 : std::min(groups, 2 + (g - bigGroupGoods) / perGroup);
+        const QString type = types.at(g % types.size());
+        const QString attribute = attributes.at((g / types.size()) % attributes.size());
+        const QString sz = sizes.at((g / (types.size() * attributes.size())) % sizes.size());
+        const QString brand = brands.at((g * 7) % brands.size());
+        good.bindInt(1, code).bindText(2, QString::number(groupCode)).bindText(3, type + u' ' + attribute + u' ' + sz);
+        good.execute();
+        good.reset();
+        info.bindInt(1, code);
+        info.execute();
+        info.reset();
+        krit.bindInt(1, code).bindText(2, type.toLower()).bindText(3, attribute.left(6)).bindText(4, sz);
+        krit.execute();
+        krit.reset();
+        if (g % 2 == 0) {
+            krit.bindInt(1, code).bindText(2, type.left(5).toUpper()).bindText(3, sz).bindText(4, brand);
+            krit.execute();
+            krit.reset();
+        }
+        if (g % 6 == 0) {
+            iskl.bindInt(1, code).bindText(2, attributes.at((g + 1) % attributes.size()).left(5));
+            iskl.execute();
+            iskl.reset();
+        }
+    }
 }
 
 } // namespace velmora::search::bench

@@ -23,6 +23,14 @@ QString goodsName(std::mt19937& rng, QString& brand);
 // deterministic. In the caller's transaction.
 void fillRemainder(db::Connection& priceDb, int items, int suppliers);
 
+// Fills the own catalogue for the matching: `groups` top-level groups,
+// `goods` goods (group 1 holds the first `bigGroupGoods`, the others share
+// the rest), each with a criteria row made of its name's words as users
+// write them (a type with an attribute's stem and a size), every second
+// with another (a type's stem in capitals with the size and a brand), every
+// sixth with an attribute's stem excluded. In the caller's transaction.
+void fillMatchingCatalogue(db::Connection& priceDb, int goods, int groups, int bigGroupGoods);
+
 // The names of `suppliers` suppliers ("ООО Крепеж", ... "Крепеж-25", ...).
 QStringList supplierNames(int suppliers);
 
