@@ -222,6 +222,14 @@ bool currencyIdle(Program& program)
     return panel && !panel->repricingRunning() && !(timer && timer->isActive());
 }
 
+// Starts the program and runs its events until its rates are settled.
+void startIdle(Program& program)
+{
+    program.start();
+    while (!currencyIdle(program))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 // The program starts on a database of many offers while the rate feed does
 // not answer: ended when the window is up and idle (the feed still silent).
 void startupSilentFeed(Bench& bench)
@@ -241,9 +249,7 @@ void startupSilentFeed(Bench& bench)
 void rateChangeReprice(Bench& bench)
 {
     Program program(bench.installation(bench.largePriceDatabase()));
-    program.start();
-    while (!currencyIdle(program))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    startIdle(program);
     auto* dollar = windowChild<QLineEdit>(program, "Edit_Dollar");
     bench.measure([&] { dollar->setText(QStringLiteral("91,5")); },
                   [&] { return currencyIdle(program); });
@@ -289,9 +295,7 @@ void queueRunReprice(Bench& bench)
         WriteSetting(orderDb, QStringLiteral("AutoExportPrice"), QStringLiteral("TypeBoolean"), QStringLiteral("False"));
     }
     Program program(options);
-    program.start();
-    while (!currencyIdle(program))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    startIdle(program);
     auto* queue = windowChild<loader::LoadQueuePanel>(program);
     auto* button = windowChild<QPushButton>(program, "Button_LoadPrice");
     auto* dollar = windowChild<QLineEdit>(program, "Edit_Dollar");
@@ -336,9 +340,7 @@ QString matchingDatabase(Bench& bench, const QString& priceList = QString())
 void automaticMatching(Bench& bench)
 {
     Program program(bench.installation(matchingDatabase(bench)));
-    program.start();
-    while (!currencyIdle(program))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    startIdle(program);
     auto* run = windowChild<catalogue::Form_AutoKritPost>(program);
     run->show();
     auto* button = run->findChild<QPushButton*>(QStringLiteral("Button_AutoKritRun"));
@@ -371,9 +373,7 @@ void olderLoadingQueue(Bench& bench)
         file.write(rows);
     }
     Program program(bench.installation(matchingDatabase(bench, csv)));
-    program.start();
-    while (!currencyIdle(program))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    startIdle(program);
     auto* load = windowChild<catalogue::Form_DataLoad>(program);
     load->show();
     auto* supplier = load->findChild<QComboBox*>(QStringLiteral("ComboBox_Postav"));
