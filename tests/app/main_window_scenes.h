@@ -235,11 +235,35 @@ struct Started {
     Form_main* form = nullptr;
 };
 
-inline std::unique_ptr<Started> startOverLongOffers()
+// Eight suppliers offering the same cables at different prices: the
+// goods grid has room for the price comparison chart beside it.
+inline void addComparedOffers(WiredInstallation& inst)
+{
+    db::Connection price = inst.priceDefaults();
+    fixRatesWithoutDownload(price);
+    const QStringList suppliers = {"Альфа",  "Бета-Трейд", "Вектор",  "Гамма Плюс",
+                                   "Дельта", "Энергия",    "Юнона-М", "Яхонт"};
+    QStringList rows;
+    for (int s = 0; s < suppliers.size(); ++s) {
+        addPriceList(price, s + 1, suppliers.at(s), QStringLiteral("-"));
+        for (int k = 0; k < 3; ++k)
+            rows << QStringLiteral("('K-%1', 'Кабель %2 м', %3, %3, %3, '', '', '', '', '%4')")
+                        .arg(s * 10 + k)
+                        .arg(k + 1)
+                        .arg(950 + 37 * ((s * 5 + k * 3) % 11))
+                        .arg(suppliers.at(s));
+    }
+    price.exec(QStringLiteral("INSERT INTO AllTovarPostav (Art, Tovar, Price, Pricemax, PriceOut, Sklad, Garant,"
+                              " TextNoName, Description, Postavshik) VALUES ")
+               + rows.join(u','));
+}
+
+// The program started over one of the samples above.
+inline std::unique_ptr<Started> startOver(const std::function<void(WiredInstallation&)>& addOffers)
 {
     sheet::setDesktopOpeningEnabled(false);
     auto started = std::make_unique<Started>();
-    addLongOffers(started->inst);
+    addOffers(started->inst);
     started->inst.answer = true;
     started->program = std::make_unique<Program>(started->inst.options());
     if (!started->program->start())
@@ -248,6 +272,8 @@ inline std::unique_ptr<Started> startOverLongOffers()
     processEventsFor(200);
     return started;
 }
+
+inline std::unique_ptr<Started> startOverLongOffers() { return startOver(addLongOffers); }
 
 // The own catalogue in the centre, its first group chosen.
 inline void showCatalogue(Form_main& form)

@@ -133,4 +133,17 @@ TEST_F(Screens, TheTemplateEditorOpenBesideTheGoods)
     form.close();
 }
 
+// The chart beside the goods comparing the suppliers' prices of the
+// offers found.
+TEST_F(Screens, ThePriceChartBesideTheGoods)
+{
+    const std::unique_ptr<Started> s = startOver(addComparedOffers);
+    ASSERT_TRUE(s);
+    Form_main& form = *s->form;
+    waitForMaximised(form);
+    searchFor(form, QStringLiteral("кабель"));
+    saveScreen(QStringLiteral("price_chart.png"));
+    form.close();
+}
+
 } // namespace

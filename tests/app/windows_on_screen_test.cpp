@@ -1,5 +1,6 @@
 // Every window the program opens, on a 1366x768 screen (a common shop
-// laptop): each fits the screen with every control inside it, and no
+// laptop; the main window's checks run again on 1600x1000, see
+// CMakeLists.txt): each fits the screen with every control inside it, and no
 // label, check box, radio button, button, tab or header section shows less
 // than its whole text. The goods grid shows its prices, suppliers and
 // stock whole at 1366 and at 1000 wide, with long names beside them.
@@ -104,7 +105,7 @@ TEST(WindowsOnScreen, EveryWindowFitsTheScreenAndShowsItsTextsWhole)
     const std::unique_ptr<Started> s = startOverLongOffers();
     ASSERT_TRUE(s);
     Form_main& form = *s->form;
-    ASSERT_EQ(form.screen()->availableGeometry().size(), kLaptopScreen);
+    ASSERT_EQ(form.screen()->availableGeometry().size(), testScreen());
     for (QMenu* menu : form.findChildren<QMenu*>())
         emit menu->aboutToShow();
     for (const WindowCommand& c : kWindowCommands) {
@@ -127,25 +128,31 @@ TEST(WindowsOnScreen, EveryWindowFitsTheScreenAndShowsItsTextsWhole)
     form.close();
 }
 
+// What is cut once the window has laid itself out after a change: on a
+// busy machine that takes more than a moment.
+QStringList textsCutOnceSettled(Form_main& form)
+{
+    waitFor([&form] { return textsCutIn(&form).isEmpty(); }, 3000);
+    return textsCutIn(&form);
+}
+
 TEST(WindowsOnScreen, TheMainWindowAfterASearchShowsItsTextsWhole)
 {
     const std::unique_ptr<Started> s = startOverLongOffers();
     ASSERT_TRUE(s);
     Form_main& form = *s->form;
     searchFor(form, QStringLiteral("перфоратор"));
-    EXPECT_EQ(textsCutIn(&form), QStringList{});
+    EXPECT_EQ(textsCutOnceSettled(form), QStringList{});
     findControl<QTabWidget>(&form, "PageControl_Sootv")->setCurrentIndex(6);
-    processEventsFor(50);
-    EXPECT_EQ(textsCutIn(&form), QStringList{}) << "on the order page";
+    EXPECT_EQ(textsCutOnceSettled(form), QStringList{}) << "on the order page";
     showSettingsPanel(form);
-    processEventsFor(100);
-    EXPECT_EQ(textsCutIn(&form), QStringList{}) << "with the settings panel open";
+    EXPECT_EQ(textsCutOnceSettled(form), QStringList{}) << "with the settings panel open";
     findControl<QAbstractButton>(&form, "Button_SetupClose")->click();
 
     // The own catalogue in the centre, a group chosen.
     showCatalogue(form);
     ASSERT_GT(findControl<QTableView>(&form, "DBGrid_PriceMain")->model()->rowCount(), 0);
-    EXPECT_EQ(textsCutIn(&form), QStringList{}) << "with the catalogue";
+    EXPECT_EQ(textsCutOnceSettled(form), QStringList{}) << "with the catalogue";
     form.close();
 }
 
@@ -220,7 +227,29 @@ TEST(WindowsOnScreen, TheMainWindowKeepsItsSizeWhenThePanelsOpen)
     form.showNormal();
     processEventsFor(100);
     EXPECT_TRUE(free.contains(form.frameGeometry())) << form.frameGeometry().height() << " high on " << free.height();
-    EXPECT_EQ(textsCutIn(&form), QStringList{});
+    EXPECT_EQ(textsCutOnceSettled(form), QStringList{});
+    form.close();
+}
+
+// The chart beside the goods compares the first offers found: its title,
+// its axes' labels and its suppliers whole, also with the goods card open
+// below the grid (where the chart has less height).
+TEST(WindowsOnScreen, ThePriceChartShowsItsTextsWhole)
+{
+    const std::unique_ptr<Started> s = startOver(addComparedOffers);
+    ASSERT_TRUE(s);
+    Form_main& form = *s->form;
+    searchFor(form, QStringLiteral("кабель"));
+    auto* chart = findControl<QWidget>(&form, "Chart_Postav");
+    ASSERT_TRUE(chart->isVisible());
+    EXPECT_EQ(textsCutOnceSettled(form), QStringList{});
+    auto* grid = findControl<QTableView>(&form, "DBGrid_Tovar");
+    const QRect row = grid->visualRect(grid->model()->index(0, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_TRUE(waitFor([&] { return findControl<QWidget>(&form, "Panel_TovarViews")->isVisible(); }, 2000));
+    processEventsFor(50);
+    EXPECT_EQ(textsCutOnceSettled(form), QStringList{}) << "with the card open";
     form.close();
 }
 

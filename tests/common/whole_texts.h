@@ -14,6 +14,10 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -115,6 +119,25 @@ inline void checkTabs(const QTabBar* bar, const QString& where, QStringList& fou
                      .arg(bar->width());
 }
 
+// The texts a graphics view draws (a chart's title and axis labels): the
+// chart shortens one that has no room to "..." at its end.
+inline void checkGraphicsTexts(const QGraphicsView* view, const QString& where, QStringList& found)
+{
+    if (!view->scene())
+        return;
+    for (const QGraphicsItem* item : view->scene()->items()) {
+        if (!item->isVisible())
+            continue;
+        QString text;
+        if (const auto* rich = dynamic_cast<const QGraphicsTextItem*>(item))
+            text = rich->toPlainText();
+        else if (const auto* simple = dynamic_cast<const QGraphicsSimpleTextItem*>(item))
+            text = simple->text();
+        if (text.endsWith(QStringLiteral("...")) || text.endsWith(QChar(0x2026)))
+            found << QStringLiteral("%1: %2 shows \"%3\"").arg(where, nameOf(view), text);
+    }
+}
+
 // The text room a button's style gives it: where the style draws its text
 // (and icon).
 inline int buttonTextRoom(const QAbstractButton* button)
@@ -213,6 +236,8 @@ inline QStringList textsCutIn(QWidget* window)
             checkTabs(bar, where, found);
         } else if (auto* header = qobject_cast<QHeaderView*>(widget)) {
             checkHeader(header, where, found);
+        } else if (auto* view = qobject_cast<QGraphicsView*>(widget)) {
+            checkGraphicsTexts(view, where, found);
         } else if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)
                    || qobject_cast<QComboBox*>(widget)) {
             // A box inside a combo box or spin box is its part: the owner counts.

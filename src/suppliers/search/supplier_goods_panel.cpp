@@ -57,6 +57,7 @@ SupplierGoodsPanel::SupplierGoodsPanel(const db::Connection& priceDb, QWidget* p
     layout->addLayout(top);
     layout->addLayout(body, 1);
     layout->addWidget(card_);
+    grid_->installEventFilter(this);
 
     connect(controller_, &GoodsSearchController::searched, this, [this](int row) {
         grid_->showRow(row);
@@ -194,14 +195,26 @@ void SupplierGoodsPanel::resizeEvent(QResizeEvent* event)
     placeChart();
 }
 
+bool SupplierGoodsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // The card opening below the grid takes the grid's height, and the
+    // chart's beside it.
+    if (watched == grid_ && event->type() == QEvent::Resize)
+        placeChart();
+    return QWidget::eventFilter(watched, event);
+}
+
 void SupplierGoodsPanel::placeChart()
 {
     // The prices come first: the chart shows only beside a grid that has
-    // room for its columns and a few more words of the names.
+    // room for its columns and a few more words of the names, and only
+    // where it is high enough to show its texts whole (it takes the grid's
+    // height, which the card below takes from).
     const int spacing = layout()->spacing();
     const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
     const int names = 14 * grid_->fontMetrics().averageCharWidth();
-    const bool room = width() - margins - chart_->width() - spacing >= grid_->neededWidth() + names;
+    const bool room = width() - margins - chart_->width() - spacing >= grid_->neededWidth() + names
+        && grid_->height() >= chart_->readableHeight();
     if (room != chart_->isVisibleTo(this))
         chart_->setVisible(room);
 }

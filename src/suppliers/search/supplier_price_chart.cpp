@@ -3,10 +3,12 @@
 #include "supplier_goods_model.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QHorizontalBarSeries>
 #include <QValueAxis>
+
+#include <algorithm>
 
 namespace velmora::search {
 
@@ -24,33 +26,75 @@ QVector<PriceBar> supplierPriceBars(const SupplierGoodsModel& model, int limit)
 SupplierPriceChart::SupplierPriceChart(QWidget* parent) : QChartView(parent)
 {
     setObjectName(QStringLiteral("Chart_Postav"));
-    chart()->setTitle(QStringLiteral("Сравнение стоимости товаров у поставщиков"));
-    chart()->legend()->hide();
+    QChart* c = chart();
+    // Two lines: the chart stands in a narrow column beside the grid.
+    c->setTitle(QStringLiteral("Сравнение стоимости товаров<br>у поставщиков"));
+    c->legend()->hide();
+    // Bars lie beside their suppliers' names, the first offer on top: the
+    // names are read across, whole, however many bars there are.
+    series_ = new QHorizontalBarSeries;
+    c->addSeries(series_);
+    categories_ = new QBarCategoryAxis;
+    categories_->setTruncateLabels(false);
+    c->addAxis(categories_, Qt::AlignLeft);
+    series_->attachAxis(categories_);
+    values_ = new QValueAxis;
+    values_->setLabelFormat(QStringLiteral("%.0f"));
+    values_->setTickCount(3);
+    c->addAxis(values_, Qt::AlignBottom);
+    series_->attachAxis(values_);
 }
 
 void SupplierPriceChart::DrawSupplierPriceChart(const SupplierGoodsModel& model)
 {
     bars_ = supplierPriceBars(model);
-    QChart* c = chart();
-    c->removeAllSeries();
-    for (QAbstractAxis* axis : c->axes())
-        c->removeAxis(axis);
+    drawBars();
+}
+
+// The chart shows an axis label only where it does not touch the one
+// before: a line and a half of the labels' font for each bar, so that
+// every bar's supplier is named.
+double SupplierPriceChart::barHeight() const { return 1.5 * QFontMetrics(categories_->labelsFont()).lineSpacing(); }
+
+int SupplierPriceChart::heightBesideThePlot() const
+{
+    // The margins, the two lines of the title and the value axis below.
+    const QChart* c = chart();
+    const QMargins margins = c->margins();
+    return margins.top() + margins.bottom() + 2 * QFontMetrics(c->titleFont()).lineSpacing()
+        + 2 * QFontMetrics(values_->labelsFont()).lineSpacing();
+}
+
+int SupplierPriceChart::readableHeight() const { return heightBesideThePlot() + int(3 * barHeight()); }
+
+int SupplierPriceChart::barsThatFit() const
+{
+    return std::max(1, int((height() - heightBesideThePlot()) / barHeight()));
+}
+
+void SupplierPriceChart::drawBars()
+{
+    shown_ = int(std::min<qsizetype>(bars_.size(), barsThatFit()));
     auto* set = new QBarSet(QString());
     QStringList labels;
-    for (const PriceBar& bar : bars_) {
-        *set << bar.value;
-        labels << bar.label;
+    double highest = 0;
+    for (int i = shown_ - 1; i >= 0; --i) {
+        *set << bars_.at(i).value;
+        labels << bars_.at(i).label;
+        highest = std::max(highest, bars_.at(i).value);
     }
-    auto* series = new QBarSeries;
-    series->append(set);
-    c->addSeries(series);
-    auto* categories = new QBarCategoryAxis;
-    categories->append(labels);
-    c->addAxis(categories, Qt::AlignBottom);
-    series->attachAxis(categories);
-    auto* values = new QValueAxis;
-    c->addAxis(values, Qt::AlignLeft);
-    series->attachAxis(values);
+    series_->clear();
+    series_->append(set);
+    categories_->clear();
+    categories_->append(labels);
+    values_->setRange(0, highest > 0 ? highest : 1);
+}
+
+void SupplierPriceChart::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    if (!bars_.isEmpty() && barsThatFit() != shown_)
+        drawBars();
 }
 
 } // namespace velmora::search
