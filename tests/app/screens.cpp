@@ -146,4 +146,39 @@ TEST_F(Screens, ThePriceChartBesideTheGoods)
     form.close();
 }
 
+// The own catalogue's tree after "Сортировать по названию" on a group
+// whose subgroups were added in no order: the branch shows them sorted,
+// Ё with Е.
+TEST_F(Screens, TheGroupTreeAfterASort)
+{
+    const std::unique_ptr<Started> s = startOver([](WiredInstallation& inst) {
+        addLongOffers(inst);
+        db::Connection price = inst.priceDefaults();
+        price.exec(QStringLiteral("UPDATE Tovar_tree SET HCh_T = 1 WHERE Code = 1"));
+        const char* names[] = {"Шуруповёрты", "Перфораторы", "Ёмкости для смесей", "Дрели", "Миксеры строительные",
+                               "Ежи для отбойников", "Болгарки", "Фены технические"};
+        for (int i = 0; i < 8; ++i)
+            price.exec(QStringLiteral("INSERT INTO Tovar_tree (Code, Parent, Pos, HCh_T, Picture, Comment, Nacen, Garant)"
+                                      " VALUES (%1, 1, %2, 0, 5, '%3', 0, '')")
+                           .arg(10 + i)
+                           .arg(i + 1)
+                           .arg(QString::fromUtf8(names[i])));
+        price.exec(QStringLiteral("INSERT INTO Tovar_tree (Code, Parent, Pos, HCh_T, Picture, Comment, Nacen, Garant)"
+                                  " VALUES (2, 0, 2, 0, 5, 'Крепёж', 0, '')"));
+    });
+    ASSERT_TRUE(s);
+    Form_main& form = *s->form;
+    waitForMaximised(form);
+    showCatalogue(form);
+    auto* tree = findControl<QTreeWidget>(&form, "TreeView_Groups");
+    tree->setCurrentItem(tree->topLevelItem(0));
+    tree->topLevelItem(0)->setExpanded(true);
+    processEventsFor(100);
+    auto* sort = tree->findChild<QAction*>(QStringLiteral("Sort"));
+    ASSERT_NE(sort, nullptr);
+    sort->trigger();
+    saveScreen(QStringLiteral("tree_after_sort.png"));
+    form.close();
+}
+
 } // namespace

@@ -151,6 +151,22 @@ QStringList shownRows(QTreeWidget* tree)
     return out;
 }
 
+// "Сортировать по названию" puts Ё with Е, as the goods list and the
+// files sort: Ёлки between елка and Ель, not after Яблоки.
+TEST_F(CataloguePageTest, TheTreeSortsYoWithYe)
+{
+    putGroup(1, 0, 1, QStringLiteral("Новый год"), 1);
+    const char* names[] = {"Яблоки", "Жуки", "Ёлки", "Ель", "елка", "Арбуз"};
+    for (int i = 0; i < 6; ++i)
+        putGroup(10 + i, 1, i + 1, QString::fromUtf8(names[i]));
+    page().start();
+    GroupTreeView* tree = page().tree();
+    ASSERT_TRUE(tree->selectGroup(1));
+    treeItem("Sort")->trigger();
+    EXPECT_EQ(shownRows(tree),
+              (QStringList{"Новый год", "  Арбуз", "  елка", "  Ёлки", "  Ель", "  Жуки", "  Яблоки"}));
+}
+
 TEST_F(CataloguePageTest, AfterASortOrADropTheOpenBranchesShowTheirGroups)
 {
     putGroup(1, 0, 1, QStringLiteral("Овощи"), 1);
