@@ -12,7 +12,6 @@
 #include "wired_installation.h"
 #include "platform/spreadsheet/view/sheet_view.h"
 #include "storage/settings_store.h"
-#include "suppliers/search/goods_card.h"
 #include "suppliers/setup/price_list_setup_tab.h"
 #include "suppliers/tree/price_lists.h"
 
@@ -180,11 +179,7 @@ TEST(FirstHour, SearchesAndLoadsLeaveAnEmptyOrderPageBehindAndTheCountIsShown)
 
     // With a line in the order a search brings the order page forward.
     searchFor(form, "винт");
-    const QRect row = grid->visualRect(grid->model()->index(0, 1));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row.center());
-    auto* card = form.findChild<search::GoodsCard*>("Panel_TovarViews");
-    ASSERT_TRUE(waitFor([&] { return card->isVisible(); }, 2000));
+    ASSERT_TRUE(openCardOfFirstRow(form));
     control<QPushButton>(form, "Button_Zakaz")->click();
     control<QTabWidget>(form, "PageControl_Sootv")->setCurrentIndex(7);
     searchFor(form, "болт");

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -126,6 +127,17 @@ inline void searchFor(Form_main& form, const QString& text)
     find->setText(text);
     QTest::keyClick(find, Qt::Key_Return);
     processEventsFor(100);
+}
+
+// Opens the goods card of the grid's first row as the user does: a click
+// on the row, then a double click; true once the card shows.
+inline bool openCardOfFirstRow(Form_main& form)
+{
+    auto* grid = findControl<QTableView>(&form, "DBGrid_Tovar");
+    const QRect row = grid->visualRect(grid->model()->index(0, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+    return waitFor([&form] { return findControl<QWidget>(&form, "Panel_TovarViews")->isVisible(); }, 2000);
 }
 
 inline QSet<QWidget*> shownWindows()

@@ -50,6 +50,18 @@ WindowStep picturing(const char* name, WindowStep step = {})
 // The window manager maximises the main window at its first start.
 void waitForMaximised(Form_main& form) { ASSERT_TRUE(waitFor([&form] { return form.isMaximized(); }, 5000)); }
 
+// The program started over a sample of main_window_scenes.h, maximised,
+// the goods holding `text` found.
+std::unique_ptr<Started> searchedOver(const std::function<void(WiredInstallation&)>& addOffers, const QString& text)
+{
+    std::unique_ptr<Started> started = startOver(addOffers);
+    if (!started)
+        return nullptr;
+    waitForMaximised(*started->form);
+    searchFor(*started->form, text);
+    return started;
+}
+
 class Screens : public ::testing::Test {
 protected:
     void SetUp() override
@@ -80,10 +92,7 @@ TEST_F(Screens, TheSupplierSideOverTwoPriceLists)
     waitForMaximised(form);
 
     searchFor(form, QStringLiteral("болт"));
-    auto* grid = control<QTableView>(form, "DBGrid_Tovar");
-    const QRect row = grid->visualRect(grid->model()->index(0, 1));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_TRUE(openCardOfFirstRow(form));
     saveScreen(QStringLiteral("search_with_card.png"));
 
     selectPriceList(form, QStringLiteral("Бета"));
@@ -98,11 +107,9 @@ TEST_F(Screens, TheSupplierSideOverTwoPriceLists)
 
 TEST_F(Screens, TheMainWindowAfterASearchAndThreeWindows)
 {
-    const std::unique_ptr<Started> s = startOverLongOffers();
+    const std::unique_ptr<Started> s = searchedOver(addLongOffers, QStringLiteral("перфоратор"));
     ASSERT_TRUE(s);
     Form_main& form = *s->form;
-    waitForMaximised(form);
-    searchFor(form, QStringLiteral("перфоратор"));
     saveScreen(QStringLiteral("search.png"));
     for (QMenu* menu : form.menuBar()->findChildren<QMenu*>())
         emit menu->aboutToShow();
@@ -121,11 +128,9 @@ TEST_F(Screens, TheMainWindowAfterASearchAndThreeWindows)
 // for a new template's name ("+"), and the load queue below them.
 TEST_F(Screens, TheTemplateEditorOpenBesideTheGoods)
 {
-    const std::unique_ptr<Started> s = startOverLongOffers();
+    const std::unique_ptr<Started> s = searchedOver(addLongOffers, QStringLiteral("перфоратор"));
     ASSERT_TRUE(s);
     Form_main& form = *s->form;
-    waitForMaximised(form);
-    searchFor(form, QStringLiteral("перфоратор"));
     for (const char* button : {"ToolButton8", "SpeedButton_AllPostav", "BitBtn5", "BitBtn_TempAdd"})
         runCommand(form, QLatin1String(button));
     control<QLineEdit>(form, "Edit_TempSel")->setText(QStringLiteral("Инструмент"));
@@ -137,11 +142,9 @@ TEST_F(Screens, TheTemplateEditorOpenBesideTheGoods)
 // offers found.
 TEST_F(Screens, ThePriceChartBesideTheGoods)
 {
-    const std::unique_ptr<Started> s = startOver(addComparedOffers);
+    const std::unique_ptr<Started> s = searchedOver(addComparedOffers, QStringLiteral("кабель"));
     ASSERT_TRUE(s);
     Form_main& form = *s->form;
-    waitForMaximised(form);
-    searchFor(form, QStringLiteral("кабель"));
     saveScreen(QStringLiteral("price_chart.png"));
     form.close();
 }

@@ -243,12 +243,7 @@ TEST(WindowsOnScreen, ThePriceChartShowsItsTextsWhole)
     auto* chart = findControl<QWidget>(&form, "Chart_Postav");
     ASSERT_TRUE(chart->isVisible());
     EXPECT_EQ(textsCutOnceSettled(form), QStringList{});
-    auto* grid = findControl<QTableView>(&form, "DBGrid_Tovar");
-    const QRect row = grid->visualRect(grid->model()->index(0, 1));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row.center());
-    ASSERT_TRUE(waitFor([&] { return findControl<QWidget>(&form, "Panel_TovarViews")->isVisible(); }, 2000));
-    processEventsFor(50);
+    ASSERT_TRUE(openCardOfFirstRow(form));
     EXPECT_EQ(textsCutOnceSettled(form), QStringList{}) << "with the card open";
     form.close();
 }

@@ -193,54 +193,58 @@ TEST_F(StockShellTest, WithTheExtensionTheFileChecksAndIndexesAgreeAlsoAfterShel
     ExpectRebuildsInTheShellKeepTheOrder();
 }
 
-TEST_F(StockShellTest, AFileOfEarlierBuildsPassesTheSameAfterTheUpgrade)
+// Files as earlier builds left them: text columns declared on NOCASE
+// (other clients took their indexes for corrupt), or indexes sorted with Ё
+// after Я (the present order reads them wrongly). After the upgrade each
+// checks in the shell with the extension, the search finds what it found,
+// and the shell sorts Ё with Е as the program does.
+struct EarlierFile {
+    const char* what;
+    void (*make)(db::Connection& price, db::Connection& order);
+    bool corruptWithExtension; // else: to a client without it
+};
+
+const EarlierFile kEarlierFiles[] = {
+    {"declared on NOCASE",
+     [](db::Connection& price, db::Connection& order) {
+         declareOnEarlierNoCase(price);
+         declareOnEarlierNoCase(order);
+     },
+     false},
+    {"sorted with Ё after Я", [](db::Connection& price, db::Connection&) { sortLikeEarlierBuilds(price); }, true},
+};
+
+TEST_F(StockShellTest, FilesOfEarlierBuildsPassTheSameAfterTheUpgrade)
 {
     const auto searchedBefore = SearchAll();
-    declareOnEarlierNoCase(dbs.price);
-    declareOnEarlierNoCase(dbs.order);
     dbs.price.close();
     dbs.order.close();
-    // What other clients made of such a file: its indexes looked corrupt.
-    const ShellRun check = Shell(dbs.pricePath, QStringLiteral("PRAGMA integrity_check"), false);
-    EXPECT_TRUE(check.out.contains(QStringLiteral("missing from index"))) << check.out.toStdString();
-
-    {
-        db::Connection price(dbs.pricePath);
-        db::Connection order(dbs.orderPath);
-        UpgradeSchema(price, order, false);
+    for (const EarlierFile& file : kEarlierFiles) {
+        SCOPED_TRACE(file.what);
+        {
+            db::Connection price(dbs.pricePath);
+            db::Connection order(dbs.orderPath);
+            file.make(price, order);
+        }
+        const ShellRun check = Shell(dbs.pricePath, QStringLiteral("PRAGMA integrity_check"), file.corruptWithExtension);
+        EXPECT_TRUE(check.out.contains(QStringLiteral("missing from index"))) << check.out.toStdString();
+        {
+            db::Connection price(dbs.pricePath);
+            db::Connection order(dbs.orderPath);
+            UpgradeSchema(price, order, false);
+            EXPECT_EQ(db::textOrderOf(price), db::kTextOrder);
+        }
+        EXPECT_EQ(SearchAll(), searchedBefore);
+        ExpectRebuildsInTheShellKeepTheOrder();
+        const ShellRun sorted = Shell(
+            dbs.pricePath,
+            QStringLiteral("SELECT Tovar FROM AllTovarPostav INDEXED BY AllTovarPostav_Tovar ORDER BY Tovar"), true);
+        QString initials;
+        for (const QString& name : sorted.out.split(u'\n'))
+            if (!initials.endsWith(name.left(1).toUpper()))
+                initials += name.left(1).toUpper();
+        EXPECT_EQ(initials, QStringLiteral("БГЁШ")) << sorted.out.toStdString() << sorted.err.toStdString();
     }
-    EXPECT_EQ(SearchAll(), searchedBefore);
-    ExpectRebuildsInTheShellKeepTheOrder();
-}
-
-// Builds that sorted Ё after Я left indexes that the present order reads
-// wrongly; the upgrade sorts them again, and the shell with the extension
-// then finds the file sound and sorts as the program does.
-TEST_F(StockShellTest, AFileSortedWithYoAfterYaPassesAfterTheUpgrade)
-{
-    const auto searchedBefore = SearchAll();
-    sortLikeEarlierBuilds(dbs.price);
-    dbs.price.close();
-    dbs.order.close();
-    const ShellRun check = Shell(dbs.pricePath, QStringLiteral("PRAGMA integrity_check"), true);
-    EXPECT_TRUE(check.out.contains(QStringLiteral("missing from index"))) << check.out.toStdString();
-
-    {
-        db::Connection price(dbs.pricePath);
-        db::Connection order(dbs.orderPath);
-        UpgradeSchema(price, order, false);
-        EXPECT_EQ(db::textOrderOf(price), db::kTextOrder);
-    }
-    EXPECT_EQ(SearchAll(), searchedBefore);
-    ExpectRebuildsInTheShellKeepTheOrder();
-    const ShellRun sorted = Shell(
-        dbs.pricePath, QStringLiteral("SELECT Tovar FROM AllTovarPostav INDEXED BY AllTovarPostav_Tovar ORDER BY Tovar"),
-        true);
-    QString initials;
-    for (const QString& name : sorted.out.split(u'\n'))
-        if (!initials.endsWith(name.left(1).toUpper()))
-            initials += name.left(1).toUpper();
-    EXPECT_EQ(initials, QStringLiteral("БГЁШ")) << sorted.out.toStdString() << sorted.err.toStdString();
 }
 
 } // namespace
