@@ -287,6 +287,15 @@ inline std::unique_ptr<Started> startOver(const std::function<void(WiredInstalla
 
 inline std::unique_ptr<Started> startOverLongOffers() { return startOver(addLongOffers); }
 
+// Every panel of the supplier side open at once: the load queue, the
+// supplier choice ("*"), its template editor ("...") and the box for a new
+// template's name ("+").
+inline void openSupplierPanels(Form_main& form)
+{
+    for (const char* button : {"ToolButton8", "SpeedButton_AllPostav", "BitBtn5", "BitBtn_TempAdd"})
+        runCommand(form, QLatin1String(button));
+}
+
 // The own catalogue in the centre, its first group chosen.
 inline void showCatalogue(Form_main& form)
 {

@@ -131,8 +131,7 @@ TEST_F(Screens, TheTemplateEditorOpenBesideTheGoods)
     const std::unique_ptr<Started> s = searchedOver(addLongOffers, QStringLiteral("перфоратор"));
     ASSERT_TRUE(s);
     Form_main& form = *s->form;
-    for (const char* button : {"ToolButton8", "SpeedButton_AllPostav", "BitBtn5", "BitBtn_TempAdd"})
-        runCommand(form, QLatin1String(button));
+    openSupplierPanels(form);
     control<QLineEdit>(form, "Edit_TempSel")->setText(QStringLiteral("Инструмент"));
     saveScreen(QStringLiteral("template_editor.png"));
     form.close();

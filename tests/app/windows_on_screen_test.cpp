@@ -216,8 +216,7 @@ TEST(WindowsOnScreen, TheMainWindowKeepsItsSizeWhenThePanelsOpen)
     const QRect free = form.screen()->availableGeometry();
     const QRect before = form.frameGeometry();
     ASSERT_TRUE(free.contains(before));
-    for (const char* button : {"ToolButton8", "SpeedButton_AllPostav", "BitBtn5", "BitBtn_TempAdd"})
-        runCommand(form, QLatin1String(button));
+    openSupplierPanels(form);
     processEventsFor(100);
     ASSERT_TRUE(findControl<QWidget>(&form, "GroupBox_TempAdd")->isVisible());
     ASSERT_TRUE(findControl<QWidget>(&form, "Panel_LoadPrice")->isVisible());
