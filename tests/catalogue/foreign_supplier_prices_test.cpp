@@ -1,16 +1,21 @@
-// A dollar supplier's price followed from its workbook through the older
-// loading window's load into the combined price, the good's minimum price
-// and the output price table, each figure worked out by hand.
-#include "catalogue/loading/data_load.h"
+// A dollar supplier's price followed from its workbook through the loading
+// window ("Загрузка данных") into the combined price, the good's minimum
+// price after the queue and the output price table, each figure worked out
+// by hand.
+#include "catalogue/loading/form_data_load.h"
 #include "catalogue/loading/supplier_setup.h"
 #include "matching_test_support.h"
 #include "output/export/price_out.h"
 #include "output/parameters/export_parameters.h"
 #include "output/pricing/recalc_min_prices.h"
-#include "platform/db/day_numbers.h"
 #include "sheet_fixtures.h"
+#include "storage/settings_store.h"
 
+#include <QComboBox>
 #include <QDate>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
 
 using namespace velmora;
 using namespace velmora::catalogue;
@@ -20,12 +25,17 @@ namespace {
 
 const QString kSupplier = QStringLiteral("Импорт США");
 
-class ForeignSupplierPricesTest : public MatchingTest {};
+class ForeignSupplierPricesTest : public MatchingTest {
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        MatchingTest::SetUp();
+    }
+};
 
 TEST_F(ForeignSupplierPricesTest, ADollarPriceReachesTheOutputPricesInRoubles)
 {
-    const QDate today(2024, 3, 5);
-    const qint64 day = db::dayNumber(today);
     // Good 7 of group 1 with a markup of 10 %; output columns 1 and 2 with
     // markups of 5 % and 0 %.
     priceDb.exec(QStringLiteral(
@@ -45,26 +55,47 @@ TEST_F(ForeignSupplierPricesTest, ADollarPriceReachesTheOutputPricesInRoubles)
     setup.columnTovar = 2;
     setup.columnPrice = 3;
     setup.currency = CurrencyUSD;
-    ASSERT_EQ(saveSupplierSetup(priceDb, setup, today), QString());
-    priceDb.exec(QStringLiteral("UPDATE postavshik SET Obrab = 'True', Obrab_Def = 'True'"));
+    ASSERT_EQ(saveSupplierSetup(priceDb, setup, QDate::currentDate()), QString());
 
     // The central bank's roubles for a dollar; the shop works in roubles.
+    // After the queue the window recalculates the minimum prices as the
+    // program does (unrounded: RoundingYes off).
     CurrencyTable rates;
     rates.rates = {92.4, 100.1, 1, 28.5, 2.3};
     rates.displayIndex = CurrencyRUB;
-    const EntryLoad load = loadQueueEntry(priceDb, queueEntryFor(*readSupplierSetup(priceDb, kSupplier), day, rates),
-                                          {}, false, {});
-    ASSERT_TRUE(load.loaded) << load.failure.toStdString();
+    QStringList messages;
+    Form_DataLoad::Hooks hooks;
+    hooks.tell = [&messages](const QString& text) { messages << text; };
+    hooks.recalcAllMinPrices = [] {
+        return RecalcWork([](db::Connection& db, Progress* progress) {
+            output::RecalcRequest request;
+            request.today = QDate::currentDate();
+            return output::recalcReportText(output::RecalcMinPrices(db, output::MinPriceSettings{}, request, progress));
+        });
+    };
+    hooks.rates = [&rates] { return rates; };
+    SettingsStore settings(orderDb);
+    Form_DataLoad load(priceDb, settings, hooks);
+    load.show();
+    auto* supplier = findControl<QComboBox>(&load, "ComboBox_Postav");
+    const int index = supplier->findText(kSupplier);
+    ASSERT_GE(index, 0);
+    supplier->setCurrentIndex(index);
+    emit supplier->activated(index);
+    EXPECT_EQ(findControl<QListWidget>(&load, "ListBox_PostSelect")->item(0)->text(),
+              QStringLiteral("Импорт США   [USD, курс 92,4]"));
+    QSignalSpy ended(&load, &Form_DataLoad::runFinished);
+    findControl<QPushButton>(&load, "Button_Zagruz")->click();
+    ASSERT_TRUE(ended.wait(20000));
+    // The recalculation's report: the good has its price.
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Пересчет цен: удалено устаревших предложений поставщиков - 0, "
+                                                   "товаров осталось без цены - 0")});
+
     // The combined price: 19,99 USD x 92,4 = 1847.076 RUB (three places).
     EXPECT_EQ(rows("SELECT Price, Pricemax, Code_sootv FROM svod"), QStringList{"1847.076|1847.076|7"});
     // The remainder: 30 USD x 92,4 = 2772 RUB.
     EXPECT_EQ(rows("SELECT Tovar, Price FROM price_all"), QStringList{"Клавиатура|2772.0"});
-
-    // The good's minimum price is that offer, unrounded (RoundingYes off).
-    output::MinPriceSettings settings;
-    output::RecalcRequest request;
-    request.today = today;
-    output::RecalcMinPrices(priceDb, settings, request);
+    // The good's minimum price is that offer, unrounded.
     EXPECT_EQ(rows("SELECT PriceBase, Price_1 FROM price_main"), QStringList{"1847.076|1847.076"});
 
     // Output column 1: 1847.076 x 1.10 x 1.05 = 2133.37278 -> 2133.37;
