@@ -6,7 +6,9 @@
 //   <operation> stall <ms> whole <ms>
 //
 // "whole" is the time from the start until the operation has ended. The
-// goal is no stall above 100 ms.
+// goal is no stall above 100 ms. An operation whose work runs on a worker
+// also prints `<operation>_on_window_thread`: the same work called on the
+// window's thread, the plain baseline the worker is measured against.
 //
 //   main_thread_stalls [--offers N] [filter...]
 //
@@ -24,7 +26,9 @@
 #include "app/program.h"
 #include "catalogue/loading/form_data_load.h"
 #include "catalogue/matching/form_auto_krit_post.h"
+#include "catalogue/matching/matching_thread.h"
 #include "app/velmora_application.h"
+#include "output/pricing/recalc_min_prices.h"
 #include "platform/db/connection.h"
 #include "storage/schema.h"
 #include "storage/settings_store.h"
@@ -37,6 +41,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -150,9 +155,17 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         probe.stop();
         const bool finished = ended();
-        std::printf("%s stall %.0f whole %.0f%s\n", name_, probe.worstMs(), whole.nsecsElapsed() / 1e6,
+        std::printf("%s%s stall %.0f whole %.0f%s\n", name_, suffix_, probe.worstMs(), whole.nsecsElapsed() / 1e6,
                     finished ? "" : " (not ended)");
         std::fflush(stdout);
+    }
+
+    // The baseline line: `work` done at once on the window's thread.
+    void measureOnWindowThread(const std::function<void()>& work)
+    {
+        suffix_ = "_on_window_thread";
+        measure(work, [] { return true; });
+        suffix_ = "";
     }
 
     // A price database of `offers` generated offers, 40 % of them quoted in
@@ -204,9 +217,17 @@ public:
 private:
     const int offers_;
     const char* name_ = "";
+    const char* suffix_ = "";
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<QTemporaryDir> largeDatabase_;
     SilentFeed feed_;
+};
+
+// A worker whose run is called on the window's thread, for the baselines.
+template <typename Worker>
+struct OnWindowThread : Worker {
+    using Worker::Worker;
+    using Worker::run;
 };
 
 template <typename T>
@@ -345,6 +366,11 @@ void automaticMatching(Bench& bench)
     run->show();
     auto* button = run->findChild<QPushButton*>(QStringLiteral("Button_AutoKritRun"));
     bench.measure([&] { button->click(); }, [&] { return !run->running() && !run->isVisible(); });
+
+    catalogue::MatchingThreadRun all;
+    all.pricePath = bench.folder() + QStringLiteral("data/PRICE.vdb");
+    OnWindowThread<catalogue::MatchingThread> baseline(all);
+    bench.measureOnWindowThread([&] { baseline.run(); });
 }
 
 // The older loading window's queue: one supplier's price list of 100,000
@@ -382,6 +408,18 @@ void olderLoadingQueue(Bench& bench)
     load->findChild<QCheckBox*>(QStringLiteral("CheckBox_AutoKrit"))->setChecked(true);
     auto* start = load->findChild<QPushButton*>(QStringLiteral("Button_Zagruz"));
     bench.measure([&] { start->click(); }, [&] { return !load->running(); });
+
+    catalogue::DataLoadRun queue;
+    queue.pricePath = bench.folder() + QStringLiteral("data/PRICE.vdb");
+    queue.entries = load->queue();
+    queue.withCriteria = true;
+    queue.recalc = [](db::Connection& priceDb, Progress* progress) {
+        output::RecalcRequest request;
+        request.today = QDate::currentDate();
+        return output::recalcReportText(output::RecalcMinPrices(priceDb, {}, request, progress));
+    };
+    OnWindowThread<catalogue::DataLoadThread> baseline(queue);
+    bench.measureOnWindowThread([&] { baseline.run(); });
 }
 
 struct Operation {
