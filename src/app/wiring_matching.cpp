@@ -66,6 +66,7 @@ void wireMatching(MainWiring& wiring)
     });
     form.placeWidget(QStringLiteral("TabSheet_Ostatok"), remainder);
     form.placeWidget(QStringLiteral("TabSheet_IsklTovar"), trash);
+    svod->setMessageSink(dialogs.message);
     form.placeWidget(QStringLiteral("TabSheet_Svod"), svod);
     if (auto* control = form.findChild<QTabWidget*>(QStringLiteral("PageControl_Sootv")))
         QObject::connect(control, &QTabWidget::currentChanged, svod, [remainder, trash, svod](int index) {

@@ -214,4 +214,16 @@ TEST_F(MatchingPagesTest, CorrespondenceCommandsAskFirst)
     EXPECT_EQ(rows("SELECT count(*) FROM price_all"), QStringList{"2"});
 }
 
+// A command whose table cannot be read says why in the user's words and
+// goes no further than the page: the typed words stay for another try.
+TEST_F(MatchingPagesTest, AFailedCommandIsToldAndStaysInThePage)
+{
+    pages->CurrentGoodChanged(kGood);
+    priceDb.exec(QStringLiteral("DROP TABLE krit"));
+    typeCriteria({"кабель"});
+    click(pages->criteriaPage(), "Button_AddKrit");
+    EXPECT_EQ(messages, QStringList{"Ошибка в запросе к базе данных\rno such table: krit"});
+    EXPECT_EQ(on<QLineEdit>(pages->criteriaPage(), "Edit_krit1")->text(), QStringLiteral("кабель"));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "catalogue/ui/window_controls.h"
 #include "platform/db/day_numbers.h"
+#include "platform/widgets/guarded.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,7 +135,7 @@ Form_DataLoad::Form_DataLoad(db::Connection& priceDb, SettingsStore& settings, H
 
 void Form_DataLoad::showEvent(QShowEvent* event)
 {
-    prepare();
+    guarded(hooks_.tell, [this] { prepare(); });
     QDialog::showEvent(event);
 }
 
@@ -208,22 +209,24 @@ void Form_DataLoad::showEntry(int index)
 
 void Form_DataLoad::ComboBox_PostavChange()
 {
-    const QString name = suppliers_->currentText();
-    if (name.isEmpty())
-        return;
-    int index = -1;
-    for (int i = 0; i < queue_.size(); ++i)
-        if (queue_.at(i).postavshik == name)
-            index = i;
-    if (index < 0) {
-        SupplierSetup setup = readSupplierSetup(priceDb_, name).value_or(SupplierSetup{});
-        setup.postavshik = name;
-        queue_.append(queueEntryFor(setup, db::dayNumber(QDate::currentDate()), rates()));
-        index = int(queue_.size()) - 1;
-    }
-    rebuildList(index);
-    start_->setEnabled(true);
-    excel_->setEnabled(true);
+    guarded(hooks_.tell, [&] {
+        const QString name = suppliers_->currentText();
+        if (name.isEmpty())
+            return;
+        int index = -1;
+        for (int i = 0; i < queue_.size(); ++i)
+            if (queue_.at(i).postavshik == name)
+                index = i;
+        if (index < 0) {
+            SupplierSetup setup = readSupplierSetup(priceDb_, name).value_or(SupplierSetup{});
+            setup.postavshik = name;
+            queue_.append(queueEntryFor(setup, db::dayNumber(QDate::currentDate()), rates()));
+            index = int(queue_.size()) - 1;
+        }
+        rebuildList(index);
+        start_->setEnabled(true);
+        excel_->setEnabled(true);
+    });
 }
 
 void Form_DataLoad::storeDate()
@@ -280,14 +283,16 @@ void Form_DataLoad::RemoveEntryClick()
 
 void Form_DataLoad::SpeedButton_ExcelClick()
 {
-    const std::optional<SupplierSetup> setup = readLoadableSetup(priceDb_, suppliers_->currentText());
-    if (!setup) {
-        if (hooks_.tell)
-            hooks_.tell(missingWorkbookMessage());
-        return;
-    }
-    if (hooks_.openWorkbook)
-        hooks_.openWorkbook(setup->path);
+    guarded(hooks_.tell, [&] {
+        const std::optional<SupplierSetup> setup = readLoadableSetup(priceDb_, suppliers_->currentText());
+        if (!setup) {
+            if (hooks_.tell)
+                hooks_.tell(missingWorkbookMessage());
+            return;
+        }
+        if (hooks_.openWorkbook)
+            hooks_.openWorkbook(setup->path);
+    });
 }
 
 void Form_DataLoad::setRunning(bool running)
@@ -307,53 +312,55 @@ void Form_DataLoad::setRunning(bool running)
 
 void Form_DataLoad::Button_ZagruzClick()
 {
-    if (queue_.isEmpty() || running())
-        return;
-    // The rates not typed are the table's at the start of the run.
-    const CurrencyTable now = rates();
-    for (LoadQueueEntry& entry : queue_)
-        takeTableRate(entry, now);
-    rebuildList(currentEntry());
-    // Every entry is checked before anything is loaded.
-    const QString problem = queueProblem(priceDb_, queue_);
-    if (!problem.isEmpty()) {
-        if (hooks_.tell)
-            hooks_.tell(problem);
-        return;
-    }
-    DataLoadRun run;
-    run.pricePath = priceDb_.path();
-    run.entries = queue_;
-    run.rounding = readLoadRounding(settings_);
-    run.withCriteria = criteria_->isChecked();
-    if (hooks_.recalcAllMinPrices)
-        run.recalc = hooks_.recalcAllMinPrices();
-    review_->hide();
-    setRunning(true);
-    bar_->setValue(0);
-    bar_->show();
-    thread_ = std::make_unique<DataLoadThread>(std::move(run));
-    connect(thread_.get(), &DataLoadThread::entryStarted, this, [this](int index) {
-        list_->setCurrentRow(index);
-        showEntry(index);
-        showCounts(std::nullopt);
+    guarded(hooks_.tell, [&] {
+        if (queue_.isEmpty() || running())
+            return;
+        // The rates not typed are the table's at the start of the run.
+        const CurrencyTable now = rates();
+        for (LoadQueueEntry& entry : queue_)
+            takeTableRate(entry, now);
+        rebuildList(currentEntry());
+        // Every entry is checked before anything is loaded.
+        const QString problem = queueProblem(priceDb_, queue_);
+        if (!problem.isEmpty()) {
+            if (hooks_.tell)
+                hooks_.tell(problem);
+            return;
+        }
+        DataLoadRun run;
+        run.pricePath = priceDb_.path();
+        run.entries = queue_;
+        run.rounding = readLoadRounding(settings_);
+        run.withCriteria = criteria_->isChecked();
+        if (hooks_.recalcAllMinPrices)
+            run.recalc = hooks_.recalcAllMinPrices();
+        review_->hide();
+        setRunning(true);
+        bar_->setValue(0);
+        bar_->show();
+        thread_ = std::make_unique<DataLoadThread>(std::move(run));
+        connect(thread_.get(), &DataLoadThread::entryStarted, this, [this](int index) {
+            list_->setCurrentRow(index);
+            showEntry(index);
+            showCounts(std::nullopt);
+        });
+        connect(thread_.get(), &DataLoadThread::statusChanged, status_, &QLabel::setText);
+        connect(thread_.get(), &DataLoadThread::progressChanged, this, [this](int value, int maximum) {
+            bar_->setRange(0, maximum);
+            bar_->setValue(value);
+        });
+        connect(thread_.get(), &DataLoadThread::entryLoaded, this, [this](int index, const LoadCounts& counts) {
+            queue_[index].counts = counts;
+            if (list_->currentRow() == index)
+                showCounts(counts);
+        });
+        connect(thread_.get(), &DataLoadThread::entryFailed, this, [this](int, const QString& message) {
+            if (hooks_.tell && !message.isEmpty())
+                hooks_.tell(message);
+        });
+        connect(thread_.get(), &DataLoadThread::runEnded, this, &Form_DataLoad::runEnded);
+        thread_->start(QThread::LowPriority);
     });
-    connect(thread_.get(), &DataLoadThread::statusChanged, status_, &QLabel::setText);
-    connect(thread_.get(), &DataLoadThread::progressChanged, this, [this](int value, int maximum) {
-        bar_->setRange(0, maximum);
-        bar_->setValue(value);
-    });
-    connect(thread_.get(), &DataLoadThread::entryLoaded, this, [this](int index, const LoadCounts& counts) {
-        queue_[index].counts = counts;
-        if (list_->currentRow() == index)
-            showCounts(counts);
-    });
-    connect(thread_.get(), &DataLoadThread::entryFailed, this, [this](int, const QString& message) {
-        if (hooks_.tell && !message.isEmpty())
-            hooks_.tell(message);
-    });
-    connect(thread_.get(), &DataLoadThread::runEnded, this, &Form_DataLoad::runEnded);
-    thread_->start(QThread::LowPriority);
 }
 
 void Form_DataLoad::CancelClick() { stopRun(); }

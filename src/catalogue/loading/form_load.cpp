@@ -1,6 +1,7 @@
 #include "form_load.h"
 
 #include "platform/spreadsheet/view/sheet_picker.h"
+#include "platform/widgets/guarded.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -91,7 +92,7 @@ Form_load::~Form_load() = default;
 
 void Form_load::showEvent(QShowEvent* event)
 {
-    prepare();
+    guarded(tell_, [this] { prepare(); });
     QDialog::showEvent(event);
 }
 
@@ -121,21 +122,23 @@ void Form_load::prepare()
 
 void Form_load::ComboBox_PostavChange()
 {
-    closeWorkbook();
-    const std::optional<SupplierSetup> setup = readSupplierSetup(priceDb_, suppliers_->currentText());
-    sheets_->clear();
-    sheets_->setEnabled(false);
-    artObrab_->setEnabled(true);
-    if (!setup)
-        return;
-    path_->setText(setup->path);
-    artObrab_->setChecked(setup->artObrab);
-    currency_->setCurrentIndex(CurrencyTable::isCurrencyIndex(setup->currency) ? setup->currency + 1 : 0);
-    const int stored[ColumnChoices] = {setup->columnArt,      setup->columnTovar,  setup->columnPrice,
-                                       setup->columnPricemax, setup->columnGarant, setup->columnSklad};
-    for (int c = 0; c < ColumnChoices; ++c)
-        columns_[c]->setCurrentIndex(std::clamp(stored[c], 0, kMaxLoadColumn));
-    storedSheet_ = setup->sheet;
+    guarded(tell_, [&] {
+        closeWorkbook();
+        const std::optional<SupplierSetup> setup = readSupplierSetup(priceDb_, suppliers_->currentText());
+        sheets_->clear();
+        sheets_->setEnabled(false);
+        artObrab_->setEnabled(true);
+        if (!setup)
+            return;
+        path_->setText(setup->path);
+        artObrab_->setChecked(setup->artObrab);
+        currency_->setCurrentIndex(CurrencyTable::isCurrencyIndex(setup->currency) ? setup->currency + 1 : 0);
+        const int stored[ColumnChoices] = {setup->columnArt,      setup->columnTovar,  setup->columnPrice,
+                                           setup->columnPricemax, setup->columnGarant, setup->columnSklad};
+        for (int c = 0; c < ColumnChoices; ++c)
+            columns_[c]->setCurrentIndex(std::clamp(stored[c], 0, kMaxLoadColumn));
+        storedSheet_ = setup->sheet;
+    });
 }
 
 void Form_load::BrowseClick()
@@ -157,31 +160,33 @@ void Form_load::PickColumn(int which) { picker_->pickColumn(columns_[which]); }
 
 void Form_load::Button_zagruzClick()
 {
-    SupplierSetup setup;
-    setup.postavshik = suppliers_->currentText().trimmed();
-    setup.path = path_->text();
-    setup.columnArt = columns_[Art]->currentIndex();
-    setup.columnTovar = columns_[Tovar]->currentIndex();
-    setup.columnPrice = columns_[Price]->currentIndex();
-    setup.columnPricemax = columns_[Pricemax]->currentIndex();
-    setup.columnGarant = columns_[Garant]->currentIndex();
-    setup.columnSklad = columns_[Sklad]->currentIndex();
-    setup.sheet = sheets_->isEnabled() && sheets_->currentIndex() >= 0 ? sheets_->currentIndex() + 1 : 0;
-    setup.artObrab = artObrab_->isChecked();
-    setup.currency = currency_->currentIndex() > 0 ? currency_->currentIndex() - 1 : kShopCurrency;
-    const bool isNew = !readSupplierSetup(priceDb_, setup.postavshik);
-    const QString problem = saveSupplierSetup(priceDb_, setup, QDate::currentDate());
-    if (!problem.isEmpty()) {
-        if (tell_)
-            tell_(problem);
-        return;
-    }
-    if (isNew) {
-        suppliers_->clear();
-        suppliers_->addItems(loadingSupplierNames(priceDb_, false));
-        suppliers_->setCurrentText(setup.postavshik);
-    }
-    closeWorkbook();
+    guarded(tell_, [&] {
+        SupplierSetup setup;
+        setup.postavshik = suppliers_->currentText().trimmed();
+        setup.path = path_->text();
+        setup.columnArt = columns_[Art]->currentIndex();
+        setup.columnTovar = columns_[Tovar]->currentIndex();
+        setup.columnPrice = columns_[Price]->currentIndex();
+        setup.columnPricemax = columns_[Pricemax]->currentIndex();
+        setup.columnGarant = columns_[Garant]->currentIndex();
+        setup.columnSklad = columns_[Sklad]->currentIndex();
+        setup.sheet = sheets_->isEnabled() && sheets_->currentIndex() >= 0 ? sheets_->currentIndex() + 1 : 0;
+        setup.artObrab = artObrab_->isChecked();
+        setup.currency = currency_->currentIndex() > 0 ? currency_->currentIndex() - 1 : kShopCurrency;
+        const bool isNew = !readSupplierSetup(priceDb_, setup.postavshik);
+        const QString problem = saveSupplierSetup(priceDb_, setup, QDate::currentDate());
+        if (!problem.isEmpty()) {
+            if (tell_)
+                tell_(problem);
+            return;
+        }
+        if (isNew) {
+            suppliers_->clear();
+            suppliers_->addItems(loadingSupplierNames(priceDb_, false));
+            suppliers_->setCurrentText(setup.postavshik);
+        }
+        closeWorkbook();
+    });
 }
 
 } // namespace velmora::catalogue

@@ -2,6 +2,8 @@
 
 #include "supplier_setup.h"
 
+#include "platform/widgets/guarded.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +48,7 @@ void Form_PostavDel::setMode(const QString& mode)
 
 void Form_PostavDel::showEvent(QShowEvent* event)
 {
-    prepare();
+    guarded(tell_, [this] { prepare(); });
     QDialog::showEvent(event);
 }
 
@@ -61,19 +63,21 @@ void Form_PostavDel::prepare()
 
 void Form_PostavDel::Button_PostavDelClick()
 {
-    const QString supplier = suppliers_->currentText();
-    if (supplier.isEmpty())
-        return;
-    if (mode_ == QLatin1String("DEL")) {
-        if (!(ask_ && ask_(deleteSupplierQuestion())))
+    guarded(tell_, [&] {
+        const QString supplier = suppliers_->currentText();
+        if (supplier.isEmpty())
             return;
-        deleteLoadingSupplier(priceDb_, supplier);
-    } else if (renameLoadingSupplier(priceDb_, supplier, newName_->text().trimmed(), ask_, tell_)
-               == SupplierRename::Refused) {
-        return;
-    }
-    emit suppliersChanged();
-    accept();
+        if (mode_ == QLatin1String("DEL")) {
+            if (!(ask_ && ask_(deleteSupplierQuestion())))
+                return;
+            deleteLoadingSupplier(priceDb_, supplier);
+        } else if (renameLoadingSupplier(priceDb_, supplier, newName_->text().trimmed(), ask_, tell_)
+                   == SupplierRename::Refused) {
+            return;
+        }
+        emit suppliersChanged();
+        accept();
+    });
 }
 
 } // namespace velmora::catalogue

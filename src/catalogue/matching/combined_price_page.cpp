@@ -4,6 +4,7 @@
 #include "catalogue/goods_list.h"
 #include "storage/settings_store.h"
 #include "platform/db/day_numbers.h"
+#include "platform/widgets/guarded.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -97,7 +98,7 @@ CombinedPricePage::CombinedPricePage(db::Connection& priceDb, SettingsStore& set
     layout->addWidget(pages_);
 
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        settings_.write(kGrafNameSetting, QStringLiteral("TypeText"), text);
+        guarded(messages_, [&] { settings_.write(kGrafNameSetting, QStringLiteral("TypeText"), text); });
         Button_GrafRunClick();
     });
     connect(column_, &QComboBox::activated, this, &CombinedPricePage::Button_GrafRunClick);
@@ -115,18 +116,22 @@ void CombinedPricePage::setCurrentGood(qint64 code)
 
 void CombinedPricePage::showPage()
 {
-    name_->setText(settings_.readText(kGrafNameSetting, QStringLiteral("My Price")));
-    if (column_->count() == 0) {
-        column_->addItems(outputPriceColumnNames(priceDb_));
-        column_->setCurrentIndex(0);
-    }
-    reopen();
+    guarded(messages_, [&] {
+        name_->setText(settings_.readText(kGrafNameSetting, QStringLiteral("My Price")));
+        if (column_->count() == 0) {
+            column_->addItems(outputPriceColumnNames(priceDb_));
+            column_->setCurrentIndex(0);
+        }
+        reopen();
+    });
 }
 
 void CombinedPricePage::reopen()
 {
-    fillGrid();
-    Button_GrafRunClick();
+    guarded(messages_, [&] {
+        fillGrid();
+        Button_GrafRunClick();
+    });
 }
 
 void CombinedPricePage::fillGrid()
@@ -157,40 +162,42 @@ void CombinedPricePage::fillGrid()
 
 void CombinedPricePage::Button_GrafRunClick()
 {
-    const CombinedPriceContext context = context_ ? context_() : CombinedPriceContext{};
-    DiagramRequest request;
-    request.goodCode = good_;
-    request.ownName = name_->text();
-    request.priceColumn = std::max(0, column_->currentIndex());
-    request.minimum = minimum_->isChecked();
-    request.roundDigits = context.roundDigits;
-    request.pricing = context.pricing;
-    bars_ = good_ ? combinedPriceDiagram(priceDb_, request) : QList<DiagramBar>{};
+    guarded(messages_, [&] {
+        const CombinedPriceContext context = context_ ? context_() : CombinedPriceContext{};
+        DiagramRequest request;
+        request.goodCode = good_;
+        request.ownName = name_->text();
+        request.priceColumn = std::max(0, column_->currentIndex());
+        request.minimum = minimum_->isChecked();
+        request.roundDigits = context.roundDigits;
+        request.pricing = context.pricing;
+        bars_ = good_ ? combinedPriceDiagram(priceDb_, request) : QList<DiagramBar>{};
 
-    auto* chart = new QChart;
-    auto* set = new QBarSet(QString());
-    QStringList labels;
-    double top = 0;
-    for (const DiagramBar& bar : bars_) {
-        *set << bar.value;
-        labels << bar.label;
-        top = std::max(top, bar.value);
-    }
-    auto* series = new QBarSeries;
-    series->append(set);
-    chart->addSeries(series);
-    auto* axisX = new QBarCategoryAxis;
-    axisX->append(labels);
-    chart->addAxis(axisX, Qt::AlignBottom);
-    series->attachAxis(axisX);
-    auto* axisY = new QValueAxis;
-    axisY->setRange(0, top > 0 ? top * 1.1 : 1);
-    chart->addAxis(axisY, Qt::AlignLeft);
-    series->attachAxis(axisY);
-    chart->legend()->hide();
-    QChart* old = chart_->chart();
-    chart_->setChart(chart);
-    delete old;
+        auto* chart = new QChart;
+        auto* set = new QBarSet(QString());
+        QStringList labels;
+        double top = 0;
+        for (const DiagramBar& bar : bars_) {
+            *set << bar.value;
+            labels << bar.label;
+            top = std::max(top, bar.value);
+        }
+        auto* series = new QBarSeries;
+        series->append(set);
+        chart->addSeries(series);
+        auto* axisX = new QBarCategoryAxis;
+        axisX->append(labels);
+        chart->addAxis(axisX, Qt::AlignBottom);
+        series->attachAxis(axisX);
+        auto* axisY = new QValueAxis;
+        axisY->setRange(0, top > 0 ? top * 1.1 : 1);
+        chart->addAxis(axisY, Qt::AlignLeft);
+        series->attachAxis(axisY);
+        chart->legend()->hide();
+        QChart* old = chart_->chart();
+        chart_->setChart(chart);
+        delete old;
+    });
 }
 
 } // namespace velmora::catalogue

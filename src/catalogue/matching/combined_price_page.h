@@ -2,6 +2,8 @@
 
 #include "combined_price.h"
 
+#include "platform/files/message_sink.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -39,6 +41,8 @@ public:
                       QWidget* parent = nullptr);
 
     QTableWidget* grid() const { return grid_; }
+    // Where the page's failures are told.
+    void setMessageSink(MessageSink sink) { messages_ = std::move(sink); }
     // The bars last drawn.
     const QList<DiagramBar>& bars() const { return bars_; }
 
@@ -57,6 +61,7 @@ private:
     db::Connection& priceDb_;
     SettingsStore& settings_;
     std::function<CombinedPriceContext()> context_;
+    MessageSink messages_;
     qint64 good_ = 0;
     QList<DiagramBar> bars_;
     QTabWidget* pages_;

@@ -6,6 +6,8 @@
 
 #include "catalogue/ui/window_controls.h"
 
+#include "platform/widgets/guarded.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QHeaderView>
@@ -73,14 +75,14 @@ Form_AutoKrit::Form_AutoKrit(db::Connection& priceDb, Question ask, MessageSink 
     goods_->installEventFilter(this);
     proposals_->installEventFilter(this);
 
-    connect(goods_, &QTableWidget::currentCellChanged, this, [this] { showProposals(); });
+    connect(goods_, &QTableWidget::currentCellChanged, this, [this] { guarded(tell_, [this] { showProposals(); }); });
     connect(proposals_, &QTableWidget::cellChanged, this, &Form_AutoKrit::onTicked);
     connect(add_, &QPushButton::clicked, this, &Form_AutoKrit::Button_AddSootvClick);
 }
 
 void Form_AutoKrit::showEvent(QShowEvent* event)
 {
-    prepare();
+    guarded(tell_, [this] { prepare(); });
     QDialog::showEvent(event);
 }
 
@@ -142,8 +144,8 @@ void Form_AutoKrit::readGoods(qint64 keepCode)
 
 void Form_AutoKrit::showProposals()
 {
-    filling_ = true;
     const QList<Proposal> rows = readProposals(priceDb_, currentGood());
+    filling_ = true;
     proposals_->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const Proposal& p = rows.at(r);
@@ -163,31 +165,35 @@ void Form_AutoKrit::showProposals()
 
 void Form_AutoKrit::onTicked(int row, int column)
 {
-    QTableWidgetItem* tick = proposals_->item(row, 0);
-    if (filling_ || column != 0 || !tick)
-        return;
-    const bool ticked = tick->checkState() == Qt::Checked;
-    const ProposalTick result = tickProposal(priceDb_, tick->data(Qt::UserRole).toLongLong(), ticked);
-    if (result == ProposalTick::Stored) {
-        add_->setFocus();
-        return;
-    }
-    if (tell_)
-        tell_(result == ProposalTick::SupplierTaken ? tickRefusedMessage() : finishPreviousGoodMessage());
-    filling_ = true;
-    tick->setCheckState(Qt::Unchecked);
-    filling_ = false;
+    guarded(tell_, [&] {
+        QTableWidgetItem* tick = proposals_->item(row, 0);
+        if (filling_ || column != 0 || !tick)
+            return;
+        const bool ticked = tick->checkState() == Qt::Checked;
+        const ProposalTick result = tickProposal(priceDb_, tick->data(Qt::UserRole).toLongLong(), ticked);
+        if (result == ProposalTick::Stored) {
+            add_->setFocus();
+            return;
+        }
+        if (tell_)
+            tell_(result == ProposalTick::SupplierTaken ? tickRefusedMessage() : finishPreviousGoodMessage());
+        filling_ = true;
+        tick->setCheckState(Qt::Unchecked);
+        filling_ = false;
+    });
 }
 
 void Form_AutoKrit::Button_AddSootvClick()
 {
-    const qint64 code = currentGood();
-    if (code == 0)
-        return;
-    const AcceptResult result = acceptProposals(priceDb_, code, ask_, tell_);
-    readGoods(code);
-    if (result.accepted > 0)
-        emit correspondencesChanged(code);
+    guarded(tell_, [&] {
+        const qint64 code = currentGood();
+        if (code == 0)
+            return;
+        const AcceptResult result = acceptProposals(priceDb_, code, ask_, tell_);
+        readGoods(code);
+        if (result.accepted > 0)
+            emit correspondencesChanged(code);
+    });
 }
 
 } // namespace velmora::catalogue

@@ -5,6 +5,8 @@
 #include "catalogue/loading/supplier_setup.h"
 #include "catalogue/ui/window_controls.h"
 
+#include "platform/widgets/guarded.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -83,7 +85,7 @@ Form_AutoKritPost::~Form_AutoKritPost() = default;
 void Form_AutoKritPost::showEvent(QShowEvent* event)
 {
     if (!running())
-        prepare();
+        guarded(tell_, [this] { prepare(); });
     QDialog::showEvent(event);
 }
 

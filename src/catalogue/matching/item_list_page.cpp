@@ -3,6 +3,8 @@
 #include "item_list_model.h"
 #include "remainder_move.h"
 
+#include "platform/widgets/guarded.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -161,86 +163,102 @@ qint64 ItemListPage::anchorAfterCurrent()
 
 void ItemListPage::showPage()
 {
-    clearItemTicks(priceDb_, table_);
-    openList(shownItems(table_), 0);
-    if (suppliers_->count() == 0) {
-        suppliers_->addItems(supplierChoice(priceDb_));
-        suppliers_->setCurrentIndex(0);
-    }
-    toggle_ = false;
+    guarded(dialogs_.message, [&] {
+        clearItemTicks(priceDb_, table_);
+        openList(shownItems(table_), 0);
+        if (suppliers_->count() == 0) {
+            suppliers_->addItems(supplierChoice(priceDb_));
+            suppliers_->setCurrentIndex(0);
+        }
+        toggle_ = false;
+    });
 }
 
 void ItemListPage::FilterClick()
 {
-    clearItemTicks(priceDb_, table_);
-    const QString supplier = suppliers_->currentIndex() > 0 ? suppliers_->currentText() : allSuppliersEntry();
-    openList(filteredItems(table_, filter_->text(), supplier), 0);
+    guarded(dialogs_.message, [&] {
+        clearItemTicks(priceDb_, table_);
+        const QString supplier = suppliers_->currentIndex() > 0 ? suppliers_->currentText() : allSuppliersEntry();
+        openList(filteredItems(table_, filter_->text(), supplier), 0);
+    });
 }
 
 void ItemListPage::AllClick()
 {
-    clearItemTicks(priceDb_, table_);
-    filter_->clear();
-    if (suppliers_->count() > 0)
-        suppliers_->setCurrentIndex(0);
-    openList(allItemsAfterCancel(table_), 0);
+    guarded(dialogs_.message, [&] {
+        clearItemTicks(priceDb_, table_);
+        filter_->clear();
+        if (suppliers_->count() > 0)
+            suppliers_->setCurrentIndex(0);
+        openList(allItemsAfterCancel(table_), 0);
+    });
 }
 
 void ItemListPage::SelectAllClick()
 {
-    if (!model_->list().isOpen())
-        return;
-    model_->list().tickAll(!toggle_);
-    model_->reread();
-    toggle_ = !toggle_;
+    guarded(dialogs_.message, [&] {
+        if (!model_->list().isOpen())
+            return;
+        model_->list().tickAll(!toggle_);
+        model_->reread();
+        toggle_ = !toggle_;
+    });
 }
 
 void ItemListPage::Button_OstatokMusorClick()
 {
-    const qint64 keep = anchorAfterCurrent();
-    sendTickedItemsToTrash(priceDb_);
-    anchor_ = keep;
-    openList(model_->list().query(), keep);
-    toggle_ = false;
+    guarded(dialogs_.message, [&] {
+        const qint64 keep = anchorAfterCurrent();
+        sendTickedItemsToTrash(priceDb_);
+        anchor_ = keep;
+        openList(model_->list().query(), keep);
+        toggle_ = false;
+    });
 }
 
 void ItemListPage::Button_AddOstSootvClick()
 {
-    const qint64 keep = anchorAfterCurrent();
-    const MoveResult result = moveTickedItemsWithQuestion(
-        priceDb_, good_, [this](const QString& text) { return ask(text); },
-        [this](const QString& text) {
-            if (dialogs_.message)
-                dialogs_.message(text);
-        });
-    if (good_ == 0)
-        return;
-    anchor_ = keep;
-    clearItemTicks(priceDb_, table_);
-    openList(model_->list().query(), keep);
-    toggle_ = false;
-    if (result.moved > 0)
-        emit correspondencesChanged(good_);
+    guarded(dialogs_.message, [&] {
+        const qint64 keep = anchorAfterCurrent();
+        const MoveResult result = moveTickedItemsWithQuestion(
+            priceDb_, good_, [this](const QString& text) { return ask(text); },
+            [this](const QString& text) {
+                if (dialogs_.message)
+                    dialogs_.message(text);
+            });
+        if (good_ == 0)
+            return;
+        anchor_ = keep;
+        clearItemTicks(priceDb_, table_);
+        openList(model_->list().query(), keep);
+        toggle_ = false;
+        if (result.moved > 0)
+            emit correspondencesChanged(good_);
+    });
 }
 
 void ItemListPage::Button_MusorEraseClick()
 {
-    if (!ask(QStringLiteral("Удалить выбранные товары из мусорного бака ?")))
-        return;
-    eraseTickedTrashItems(priceDb_);
-    openList(model_->list().query(), 0);
-    toggle_ = false;
+    guarded(dialogs_.message, [&] {
+        if (!ask(QStringLiteral("Удалить выбранные товары из мусорного бака ?")))
+            return;
+        eraseTickedTrashItems(priceDb_);
+        openList(model_->list().query(), 0);
+        toggle_ = false;
+    });
 }
 
 void ItemListPage::EmptyTrashClick()
 {
-    if (!ask(QStringLiteral("Удалить все товары из мусорного бака ?")))
-        return;
-    emptyTrash(priceDb_);
-    if (model_->list().isOpen())
-        openList(model_->list().query(), 0);
-    else
-        showCounter();
+    guarded(dialogs_.message, [&] {
+        if (!ask(QStringLiteral("Удалить все товары из мусорного бака ?")))
+            return;
+        emptyTrash(priceDb_);
+        if (model_->list().isOpen())
+            openList(model_->list().query(), 0);
+        else
+            showCounter();
+    });
 }
 
 } // namespace velmora::catalogue

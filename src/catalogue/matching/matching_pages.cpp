@@ -9,6 +9,8 @@
 #include "criteria_search.h"
 #include "search_results_model.h"
 
+#include "platform/widgets/guarded.h"
+
 #include <QHeaderView>
 
 namespace velmora::catalogue {
@@ -112,12 +114,14 @@ void MatchingPages::tell(const QString& text) const
 
 void MatchingPages::CurrentGoodChanged(qint64 code)
 {
-    good_ = code;
-    openCriteria();
-    openExclusions();
-    openCorrespondences();
-    CloseSearchResults();
-    emit statusText(QString());
+    guarded(dialogs_.message, [&] {
+        good_ = code;
+        openCriteria();
+        openExclusions();
+        openCorrespondences();
+        CloseSearchResults();
+        emit statusText(QString());
+    });
 }
 
 void MatchingPages::CloseSearchResults()
@@ -178,25 +182,31 @@ void MatchingPages::showEdit(bool done, const QString& status, bool criteria)
 
 void MatchingPages::Button_AddKritClick()
 {
-    if (good_ == 0)
-        return;
-    const ListEdit edit = addCriteriaRow(priceDb_, good_, wordsOf(*kritUi_));
-    showEdit(edit.done, edit.status, true);
+    guarded(dialogs_.message, [&] {
+        if (good_ == 0)
+            return;
+        const ListEdit edit = addCriteriaRow(priceDb_, good_, wordsOf(*kritUi_));
+        showEdit(edit.done, edit.status, true);
+    });
 }
 
 void MatchingPages::Button_UpKritClick()
 {
-    if (good_ == 0)
-        return;
-    const ListEdit edit = replaceCriteriaRow(priceDb_, good_, currentRowid(true), wordsOf(*kritUi_));
-    showEdit(edit.done, edit.status, true);
+    guarded(dialogs_.message, [&] {
+        if (good_ == 0)
+            return;
+        const ListEdit edit = replaceCriteriaRow(priceDb_, good_, currentRowid(true), wordsOf(*kritUi_));
+        showEdit(edit.done, edit.status, true);
+    });
 }
 
 void MatchingPages::Button_DelKritClick()
 {
-    const ListEdit edit = deleteCriteriaRow(priceDb_, good_, currentRowid(true));
-    emit statusText(edit.status);
-    openCriteria();
+    guarded(dialogs_.message, [&] {
+        const ListEdit edit = deleteCriteriaRow(priceDb_, good_, currentRowid(true));
+        emit statusText(edit.status);
+        openCriteria();
+    });
 }
 
 void MatchingPages::DBGrid_Krit1DblClick()
@@ -220,25 +230,31 @@ void MatchingPages::SpeedButton_kritclearClick()
 
 void MatchingPages::Button_AddKritIsklClick()
 {
-    if (good_ == 0)
-        return;
-    const ListEdit edit = addExclusion(priceDb_, good_, kritUi_->Edit_kritdel1->text());
-    showEdit(edit.done, edit.status, false);
+    guarded(dialogs_.message, [&] {
+        if (good_ == 0)
+            return;
+        const ListEdit edit = addExclusion(priceDb_, good_, kritUi_->Edit_kritdel1->text());
+        showEdit(edit.done, edit.status, false);
+    });
 }
 
 void MatchingPages::Button_UpKritIsklClick()
 {
-    if (good_ == 0)
-        return;
-    const ListEdit edit = replaceExclusion(priceDb_, good_, currentRowid(false), kritUi_->Edit_kritdel1->text());
-    showEdit(edit.done, edit.status, false);
+    guarded(dialogs_.message, [&] {
+        if (good_ == 0)
+            return;
+        const ListEdit edit = replaceExclusion(priceDb_, good_, currentRowid(false), kritUi_->Edit_kritdel1->text());
+        showEdit(edit.done, edit.status, false);
+    });
 }
 
 void MatchingPages::Button_DelKritIsklClick()
 {
-    const ListEdit edit = deleteExclusion(priceDb_, good_, currentRowid(false));
-    emit statusText(edit.status);
-    openExclusions();
+    guarded(dialogs_.message, [&] {
+        const ListEdit edit = deleteExclusion(priceDb_, good_, currentRowid(false));
+        emit statusText(edit.status);
+        openExclusions();
+    });
 }
 
 void MatchingPages::DBGrid_KritIsklDblClick()
@@ -255,66 +271,78 @@ void MatchingPages::SpeedButton_SaveParClick() { buffer_ = good_; }
 
 void MatchingPages::SpeedButton_LoadParClick()
 {
-    if (good_ == 0)
-        return;
-    const ListEdit edit = copyCriteriaFromBuffer(priceDb_, buffer_, good_);
-    if (!edit.done)
-        return;
-    emit statusText(edit.status);
-    openCriteria();
-    openExclusions();
+    guarded(dialogs_.message, [&] {
+        if (good_ == 0)
+            return;
+        const ListEdit edit = copyCriteriaFromBuffer(priceDb_, buffer_, good_);
+        if (!edit.done)
+            return;
+        emit statusText(edit.status);
+        openCriteria();
+        openExclusions();
+    });
 }
 
 void MatchingPages::Button_KritSelectClick()
 {
-    model_->open(runCriteriaSearch(priceDb_, good_));
-    sootvUi_->Button_SootvTovar1->setEnabled(true);
-    emit pageRequested(kSearchResultsPage);
+    guarded(dialogs_.message, [&] {
+        model_->open(runCriteriaSearch(priceDb_, good_));
+        sootvUi_->Button_SootvTovar1->setEnabled(true);
+        emit pageRequested(kSearchResultsPage);
+    });
 }
 
 void MatchingPages::Button_SootvTovar1Click()
 {
-    if (good_ == 0) {
-        tell(noCurrentGoodMessage());
-        return;
-    }
-    CloseSearchResults();
-    moveTickedItemsToGood(priceDb_, good_);
-    openCorrespondences();
-    emit correspondencesChanged(good_);
-    emit pageRequested(kCorrespondencePage);
+    guarded(dialogs_.message, [&] {
+        if (good_ == 0) {
+            tell(noCurrentGoodMessage());
+            return;
+        }
+        CloseSearchResults();
+        moveTickedItemsToGood(priceDb_, good_);
+        openCorrespondences();
+        emit correspondencesChanged(good_);
+        emit pageRequested(kCorrespondencePage);
+    });
 }
 
 void MatchingPages::Button_SootvSepDelAllClick()
 {
-    if (!ask(QStringLiteral("Удалить показанные товары из таблицы соответствия ?")))
-        return;
-    deleteGoodCorrespondences(priceDb_, good_);
-    openCorrespondences();
-    emit correspondencesChanged(good_);
+    guarded(dialogs_.message, [&] {
+        if (!ask(QStringLiteral("Удалить показанные товары из таблицы соответствия ?")))
+            return;
+        deleteGoodCorrespondences(priceDb_, good_);
+        openCorrespondences();
+        emit correspondencesChanged(good_);
+    });
 }
 
 void MatchingPages::Button_SootvSepDelOneClick()
 {
-    const QTableWidget* grid = tablUi_->DBGrid_TablSootv;
-    const int row = grid->currentRow();
-    if (row < 0)
-        return;
-    if (!ask(QStringLiteral("Удалить текущий товар из таблицы соответствия ?")))
-        return;
-    deleteGoodCorrespondence(priceDb_, good_, grid->item(row, 1)->text(), grid->item(row, 2)->text());
-    openCorrespondences();
-    emit correspondencesChanged(good_);
+    guarded(dialogs_.message, [&] {
+        const QTableWidget* grid = tablUi_->DBGrid_TablSootv;
+        const int row = grid->currentRow();
+        if (row < 0)
+            return;
+        if (!ask(QStringLiteral("Удалить текущий товар из таблицы соответствия ?")))
+            return;
+        deleteGoodCorrespondence(priceDb_, good_, grid->item(row, 1)->text(), grid->item(row, 2)->text());
+        openCorrespondences();
+        emit correspondencesChanged(good_);
+    });
 }
 
 void MatchingPages::ClearCorrespondenceTableClick()
 {
-    if (!ask(QStringLiteral("Таблица соответствия будет очищена. Продолжить?")))
-        return;
-    CloseSearchResults();
-    clearCorrespondenceTable(priceDb_);
-    openCorrespondences();
-    emit correspondencesChanged(0);
+    guarded(dialogs_.message, [&] {
+        if (!ask(QStringLiteral("Таблица соответствия будет очищена. Продолжить?")))
+            return;
+        CloseSearchResults();
+        clearCorrespondenceTable(priceDb_);
+        openCorrespondences();
+        emit correspondencesChanged(0);
+    });
 }
 
 } // namespace velmora::catalogue
