@@ -5,6 +5,7 @@
 #include "stock_criteria.h"
 
 #include "platform/db/db_error.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 
 #include <algorithm>
@@ -75,20 +76,22 @@ void Form_Sklad::showEvent(QShowEvent* event)
 
 void Form_Sklad::FormShow()
 {
-    ui->Edit_Yes->clear();
-    ui->Edit_No->clear();
-    openList(presenceList());
-    openList(absenceList());
-    openMissingTexts();
+    guarded(messages_, [&] {
+        ui->Edit_Yes->clear();
+        ui->Edit_No->clear();
+        openList(presenceList());
+        openList(absenceList());
+        openMissingTexts();
 
-    SettingsStore settings(orderDb_);
-    const StockSwitches switches = readStockSwitches(settings);
-    ui->CheckBox_YesNo->setChecked(switches.apply);
-    showSwitchGroups(switches.apply);
-    ui->RadioButton_Yes->setChecked(switches.judgeBy == StockList::Presence);
-    ui->RadioButton_No->setChecked(switches.judgeBy == StockList::Absence);
-    ui->RadioButton_NullYes->setChecked(switches.noTextInStock);
-    ui->RadioButton_NullNo->setChecked(!switches.noTextInStock);
+        SettingsStore settings(orderDb_);
+        const StockSwitches switches = readStockSwitches(settings);
+        ui->CheckBox_YesNo->setChecked(switches.apply);
+        showSwitchGroups(switches.apply);
+        ui->RadioButton_Yes->setChecked(switches.judgeBy == StockList::Presence);
+        ui->RadioButton_No->setChecked(switches.judgeBy == StockList::Absence);
+        ui->RadioButton_NullYes->setChecked(switches.noTextInStock);
+        ui->RadioButton_NullNo->setChecked(!switches.noTextInStock);
+    });
 }
 
 void Form_Sklad::openList(const ListControls& controls)
@@ -115,12 +118,16 @@ void Form_Sklad::openMissingTexts()
 
 void Form_Sklad::addTo(const ListControls& controls)
 {
-    showEditResult(controls, addStockCriterion(priceDb_, controls.list, controls.edit->text()));
+    guarded(messages_, [&] {
+        showEditResult(controls, addStockCriterion(priceDb_, controls.list, controls.edit->text()));
+    });
 }
 
 void Form_Sklad::changeIn(const ListControls& controls)
 {
-    showEditResult(controls, changeStockCriterion(priceDb_, currentId(controls.grid), controls.edit->text()));
+    guarded(messages_, [&] {
+        showEditResult(controls, changeStockCriterion(priceDb_, currentId(controls.grid), controls.edit->text()));
+    });
 }
 
 void Form_Sklad::showEditResult(const ListControls& controls, StockEdit result)
@@ -136,20 +143,24 @@ void Form_Sklad::showEditResult(const ListControls& controls, StockEdit result)
 
 void Form_Sklad::deleteFrom(const ListControls& controls)
 {
-    const qint64 id = currentId(controls.grid);
-    if (id <= 0)
-        return;
-    deleteStockCriterion(priceDb_, id);
-    openList(controls);
-    openMissingTexts();
+    guarded(messages_, [&] {
+        const qint64 id = currentId(controls.grid);
+        if (id <= 0)
+            return;
+        deleteStockCriterion(priceDb_, id);
+        openList(controls);
+        openMissingTexts();
+    });
 }
 
 void Form_Sklad::Button_OpenAllClick()
 {
-    const bool show = ui->Button_OpenAll->text() == QLatin1String(">>>");
-    showMissingTexts(show);
-    if (show)
-        openMissingTexts();
+    guarded(messages_, [&] {
+        const bool show = ui->Button_OpenAll->text() == QLatin1String(">>>");
+        showMissingTexts(show);
+        if (show)
+            openMissingTexts();
+    });
 }
 
 void Form_Sklad::showMissingTexts(bool shown)
@@ -167,18 +178,20 @@ void Form_Sklad::showMissingTexts(bool shown)
 
 void Form_Sklad::moveMissingTextTo(StockList list)
 {
-    const QListWidgetItem* item = ui->DBGrid_All->currentItem();
-    if (!item)
-        return;
-    bool moved = false;
-    try {
-        moved = addStockCriterion(priceDb_, list, item->text()) == StockEdit::Done;
-    } catch (const db::DbError&) {
-    }
-    if (!moved)
-        messages_(QStringLiteral("Не удалось переместить критерий!"));
-    openList(list == StockList::Presence ? presenceList() : absenceList());
-    openMissingTexts();
+    guarded(messages_, [&] {
+        const QListWidgetItem* item = ui->DBGrid_All->currentItem();
+        if (!item)
+            return;
+        bool moved = false;
+        try {
+            moved = addStockCriterion(priceDb_, list, item->text()) == StockEdit::Done;
+        } catch (const db::DbError&) {
+        }
+        if (!moved)
+            messages_(QStringLiteral("Не удалось переместить критерий!"));
+        openList(list == StockList::Presence ? presenceList() : absenceList());
+        openMissingTexts();
+    });
 }
 
 void Form_Sklad::Button_AllYesClick() { moveMissingTextTo(StockList::Presence); }
@@ -192,33 +205,43 @@ void Form_Sklad::showSwitchGroups(bool shown)
 
 void Form_Sklad::CheckBox_YesNoClick()
 {
-    SettingsStore settings(orderDb_);
-    writeStockApply(settings, ui->CheckBox_YesNo->isChecked());
-    showSwitchGroups(ui->CheckBox_YesNo->isChecked());
+    guarded(messages_, [&] {
+        SettingsStore settings(orderDb_);
+        writeStockApply(settings, ui->CheckBox_YesNo->isChecked());
+        showSwitchGroups(ui->CheckBox_YesNo->isChecked());
+    });
 }
 
 void Form_Sklad::RadioButton_YesClick()
 {
-    SettingsStore settings(orderDb_);
-    writeStockJudgeBy(settings, StockList::Presence);
+    guarded(messages_, [&] {
+        SettingsStore settings(orderDb_);
+        writeStockJudgeBy(settings, StockList::Presence);
+    });
 }
 
 void Form_Sklad::RadioButton_NoClick()
 {
-    SettingsStore settings(orderDb_);
-    writeStockJudgeBy(settings, StockList::Absence);
+    guarded(messages_, [&] {
+        SettingsStore settings(orderDb_);
+        writeStockJudgeBy(settings, StockList::Absence);
+    });
 }
 
 void Form_Sklad::RadioButton_NullYesClick()
 {
-    SettingsStore settings(orderDb_);
-    writeStockNoTextInStock(settings, true);
+    guarded(messages_, [&] {
+        SettingsStore settings(orderDb_);
+        writeStockNoTextInStock(settings, true);
+    });
 }
 
 void Form_Sklad::RadioButton_NullNoClick()
 {
-    SettingsStore settings(orderDb_);
-    writeStockNoTextInStock(settings, false);
+    guarded(messages_, [&] {
+        SettingsStore settings(orderDb_);
+        writeStockNoTextInStock(settings, false);
+    });
 }
 
 } // namespace velmora::catalogue

@@ -12,7 +12,7 @@
 #include "catalogue/group_tree.h"
 #include "catalogue/new_tovar_import.h"
 
-#include "platform/db/db_error.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 
 #include <QAction>
@@ -140,20 +140,12 @@ void CataloguePage::ReopenGoodsList()
     if (const qint64 group = tree_->selectedGroup(); group > 0 || tree_->ungroupedSelected())
         filter.kategor = QString::number(group);
     filter.namePart = namePart_;
-    try {
-        goods_->model()->reopen(filter);
-    } catch (const db::DbError& e) {
-        report(e.message());
-    }
+    guarded(dialogs_.message, [&] { goods_->model()->reopen(filter); });
 }
 
 void CataloguePage::ShowGoodsTotals()
 {
-    try {
-        emit statusTextChanged(0, goodsTotalsText(readGoodsTotals(priceDb_)));
-    } catch (const db::DbError& e) {
-        report(e.message());
-    }
+    guarded(dialogs_.message, [&] { emit statusTextChanged(0, goodsTotalsText(readGoodsTotals(priceDb_))); });
 }
 
 void CataloguePage::Button_MainTovAddClick()
@@ -163,14 +155,12 @@ void CataloguePage::Button_MainTovAddClick()
         report(QStringLiteral("Выберите группу товаров"));
         return;
     }
-    try {
+    guarded(dialogs_.message, [&] {
         const ArticleSettings article = readArticleSettings(settings_);
         card_->showCard(openCardForAdd(priceDb_, group, [&article](qint64 code, const QString& groupCode) {
             return BuildArticleCode(article, QString::number(code), groupCode);
         }));
-    } catch (const db::DbError& e) {
-        report(e.message());
-    }
+    });
 }
 
 void CataloguePage::Button_MainTovEditClick()
@@ -179,13 +169,11 @@ void CataloguePage::Button_MainTovEditClick()
     if (code <= 0)
         return;
     CardOpening opening;
-    try {
-        if (!openCardForEdit(priceDb_, code, pricing_ ? pricing_().roundDigits : 2, opening))
-            return;
-    } catch (const db::DbError& e) {
-        report(e.message());
+    bool opened = false;
+    if (!guarded(dialogs_.message,
+                 [&] { opened = openCardForEdit(priceDb_, code, pricing_ ? pricing_().roundDigits : 2, opening); }) ||
+        !opened)
         return;
-    }
     card_->showCard(opening);
 }
 
@@ -200,11 +188,7 @@ void CataloguePage::Button_MainTovDelClick()
 {
     if (ask(kDeleteGoodsQuestion)) {
         const int row = goods_->grid()->currentIndex().row();
-        try {
-            deleteGoods(priceDb_, goods_->markedCodes());
-        } catch (const db::DbError& e) {
-            report(e.message());
-        }
+        guarded(dialogs_.message, [&] { deleteGoods(priceDb_, goods_->markedCodes()); });
         ReopenGoodsList();
         goods_->moveToRow(row - 1);
     }
@@ -229,12 +213,8 @@ void CataloguePage::InsertTovarClick()
     const qint64 group = targetGroup();
     if (group <= 0)
         return;
-    try {
-        moveGoods(priceDb_, goodsToMove_, group);
-    } catch (const db::DbError& e) {
-        report(e.message());
+    if (!guarded(dialogs_.message, [&] { moveGoods(priceDb_, goodsToMove_, group); }))
         return;
-    }
     goodsToMove_.clear();
     goodsToMoveReady_ = false;
     ReopenGoodsList();
@@ -273,14 +253,16 @@ void CataloguePage::SetupArtikulClick() { artikul_->exec(); }
 
 void CataloguePage::SpeedButton_RefreshClick()
 {
-    const qint64 group = tree_->selectedGroup();
-    const qint64 good = currentGood();
-    tree_->LoadGroupTreeRoot();
-    if (group > 0)
-        tree_->selectGroup(group);
-    ReopenGoodsList();
-    goods_->moveToCode(good);
-    ShowGoodsTotals();
+    guarded(dialogs_.message, [&] {
+        const qint64 group = tree_->selectedGroup();
+        const qint64 good = currentGood();
+        tree_->LoadGroupTreeRoot();
+        if (group > 0)
+            tree_->selectGroup(group);
+        ReopenGoodsList();
+        goods_->moveToCode(good);
+        ShowGoodsTotals();
+    });
 }
 
 void CataloguePage::N25Click()
@@ -289,13 +271,11 @@ void CataloguePage::N25Click()
     if (!ask(kNewTovarContinueQuestion))
         return;
     NewTovarResult result;
-    try {
-        const bool clearFirst = ask(newTovarClearQuestion(priceDb_));
-        result = buildCatalogueFromNewTovar(priceDb_, clearFirst);
-    } catch (const db::DbError& e) {
-        report(e.message());
+    if (!guarded(dialogs_.message, [&] {
+                const bool clearFirst = ask(newTovarClearQuestion(priceDb_));
+                result = buildCatalogueFromNewTovar(priceDb_, clearFirst);
+            }))
         return;
-    }
     if (const QString refusal = newTovarRefusalMessage(result); !refusal.isEmpty())
         report(refusal);
     tree_->LoadGroupTreeRoot();
@@ -305,27 +285,24 @@ void CataloguePage::N25Click()
 
 void CataloguePage::LocateFoundProduct(const FoundGood& good, bool openGroups)
 {
-    card_->close();
-    tree_->collapseAll();
-    const qint64 group = good.kategor.toLongLong();
-    // The nodes and the good are found by their codes, never by their names.
-    if (!(openGroups && tree_->selectGroup(group))) {
-        const QSignalBlocker quiet(tree_);
-        tree_->setCurrentItem(nullptr);
-    }
-    GoodsListFilter filter = goods_->model()->filter();
-    filter.kategor = good.kategor;
-    filter.namePart.clear();
-    namePart_.clear();
-    try {
+    guarded(dialogs_.message, [&] {
+        card_->close();
+        tree_->collapseAll();
+        const qint64 group = good.kategor.toLongLong();
+        // The nodes and the good are found by their codes, never by their names.
+        if (!(openGroups && tree_->selectGroup(group))) {
+            const QSignalBlocker quiet(tree_);
+            tree_->setCurrentItem(nullptr);
+        }
+        GoodsListFilter filter = goods_->model()->filter();
+        filter.kategor = good.kategor;
+        filter.namePart.clear();
+        namePart_.clear();
         goods_->model()->reopen(filter);
-    } catch (const db::DbError& e) {
-        report(e.message());
-        return;
-    }
-    goods_->moveToCode(good.code);
-    currentGroupCode_ = group;
-    Button_MainTovEditClick();
+        goods_->moveToCode(good.code);
+        currentGroupCode_ = group;
+        Button_MainTovEditClick();
+    });
 }
 
 } // namespace velmora::catalogue

@@ -28,6 +28,10 @@ struct CatalogueWindowEnvironment {
     MessageSink error;
     Question confirm;
     std::function<QDate()> today = [] { return QDate::currentDate(); };
+
+    // Where a window's failures go: the error sink, or without one the
+    // message sink.
+    const MessageSink& failures() const { return error ? error : message; }
 };
 
 } // namespace velmora::catalogue

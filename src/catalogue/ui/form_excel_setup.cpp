@@ -3,9 +3,8 @@
 #include "window_controls.h"
 
 #include "platform/db/day_numbers.h"
-#include "platform/db/db_error.h"
-#include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/view/sheet_picker.h"
+#include "platform/widgets/guarded.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -210,14 +209,6 @@ void Form_ExcelSetup::FormShow()
     Label_Info->clear();
 }
 
-void Form_ExcelSetup::reportError(const QString& text)
-{
-    if (env_.error)
-        env_.error(text);
-    else if (env_.message)
-        env_.message(text);
-}
-
 void Form_ExcelSetup::SpeedButton_PathClick()
 {
     const auto askForFile = [this] {
@@ -225,7 +216,7 @@ void Form_ExcelSetup::SpeedButton_PathClick()
             env_.setMainWindowHidden(true);
         return env_.openFileName ? env_.openFileName(this, kWorkbookFilter) : QString();
     };
-    if (!picker_->openFromField(Edit_Path, askForFile, [this](const QString& t) { reportError(t); }))
+    if (!picker_->openFromField(Edit_Path, askForFile, env_.failures()))
         return;
     picker_->listSheets(ComboBox_Sheet);
     ComboBox_Sheet->setCurrentIndex(0);
@@ -312,17 +303,10 @@ void Form_ExcelSetup::Button_StartClick()
     CatalogueImportResult result;
     // The sheet view stands for the spreadsheet the import attaches to and
     // quits: the workbook is read afresh from its file.
-    try {
-        result = importCatalogue(*env_.priceDb, settings, db::dayNumber(env_.today()), &progress);
-    } catch (const sheet::SheetError& e) {
+    if (!guarded(env_.failures(),
+                 [&] { result = importCatalogue(*env_.priceDb, settings, db::dayNumber(env_.today()), &progress); })) {
         ProgressBar1->hide();
         Label_Info->clear();
-        reportError(e.message());
-        return;
-    } catch (const db::DbError& e) {
-        ProgressBar1->hide();
-        Label_Info->clear();
-        reportError(e.message());
         return;
     }
     picker_->close();

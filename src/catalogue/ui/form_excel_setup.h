@@ -69,7 +69,6 @@ private:
     QWidget* buildColumnsPage();
     QWidget* buildGroupsPage();
     void showLevel(LevelRow& row, const LevelLook& look);
-    void reportError(const QString& text);
 
     CatalogueWindowEnvironment env_;
     std::function<void()> catalogueReplaced_;

@@ -10,8 +10,7 @@
 #include "catalogue/group_tree.h"
 #include "catalogue/group_tree_walk.h"
 
-#include "platform/db/db_error.h"
-#include "platform/files/error_text.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 #include "storage/value_helpers.h"
 
@@ -65,7 +64,7 @@ Form_GroupSetup::Form_GroupSetup(CatalogueWindowEnvironment environment, std::fu
     setObjectName(QStringLiteral("Form_GroupSetup"));
     setWindowTitle(QStringLiteral("Параметры групп товаров"));
     auto* heading = new QLabel(QStringLiteral("Установка параметров для групп товаров"), this);
-    TreeView_Group = new SettingsGroupTree(*env_.priceDb, [this](const QString& t) { reportError(t); }, this);
+    TreeView_Group = new SettingsGroupTree(*env_.priceDb, env_.failures(), this);
     PageControl1 = named(new QTabWidget(this), "PageControl1");
     PageControl1->addTab(buildThresholdsPage(), QStringLiteral("Наценка (Пороги)"));
     PageControl1->addTab(buildChartPage(), QStringLiteral("Графики"));
@@ -189,11 +188,9 @@ QWidget* Form_GroupSetup::buildSuppliersPage()
         if (fillingSuppliers_ || item->column() != 1 || !env_.priceDb)
             return;
         const QString supplier = DBGrid_Post->item(item->row(), 0)->text();
-        try {
+        guarded(env_.failures(), [&] {
             setGroupSupplierObrab(*env_.priceDb, kSupplierWorkingSet, supplier, item->checkState() == Qt::Checked);
-        } catch (const db::DbError& e) {
-            reportError(e.message());
-        }
+        });
     });
     return page;
 }
@@ -223,24 +220,14 @@ void Form_GroupSetup::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void Form_GroupSetup::reportError(const QString& text)
-{
-    if (env_.error)
-        env_.error(text);
-    else if (env_.message)
-        env_.message(text);
-}
-
 void Form_GroupSetup::FormShow()
 {
     group_ = 0;
-    try {
+    guarded(env_.failures(), [&] {
         const QVariant first = env_.priceDb->scalar(
             QStringLiteral("SELECT Code FROM Tovar_tree WHERE Parent = ?1 AND Pos = ?2"), {qint64(0), qint64(1)});
         group_ = first.isValid() ? first.toLongLong() : 0;
-    } catch (const db::DbError& e) {
-        reportError(e.message());
-    }
+    });
     showGroup();
     showSwitches();
     TreeView_Group->fill();
@@ -268,18 +255,14 @@ void Form_GroupSetup::showGroup()
 void Form_GroupSetup::showSwitches()
 {
     if (env_.orderDb)
-        StatusBar1->refresh(*env_.orderDb, [this](const QString& t) { reportError(t); });
+        StatusBar1->refresh(*env_.orderDb, env_.failures());
 }
 
 void Form_GroupSetup::showThresholds()
 {
     GroupThresholds shown;
-    try {
-        shown = readGroupThresholds(*env_.priceDb, group_);
-    } catch (const db::DbError& e) {
-        reportError(e.message());
+    if (!guarded(env_.failures(), [&] { shown = readGroupThresholds(*env_.priceDb, group_); }))
         return;
-    }
     colourText(StaticText_IndividGr, shown.own ? kOwnThresholdsText : kGeneralThresholdsText, shown.own);
     CheckBox_AllGroupNacen->setChecked(false);
     for (int k = 0; k < kThresholdCount; ++k) {
@@ -314,20 +297,16 @@ void Form_GroupSetup::Button_PorogNacenSetClick()
     MarkupThresholds pairs;
     for (int k = 0; k < kThresholdCount; ++k)
         pairs[size_t(k)] = ThresholdPair{SpinEdit_Porog[size_t(k)]->value(), SpinEdit_NacenPor[size_t(k)]->value()};
-    try {
-        storeThresholds(*env_.priceDb, targetGroups(CheckBox_AllGroupNacen->isChecked()), pairs);
-    } catch (const db::DbError& e) {
-        reportError(e.message());
+    if (!guarded(env_.failures(), [&] {
+                storeThresholds(*env_.priceDb, targetGroups(CheckBox_AllGroupNacen->isChecked()), pairs);
+            }))
         return;
-    }
     if (env_.orderDb) {
-        try {
+        guarded(env_.failures(), [&] {
             SettingsStore store(*env_.orderDb);
             if (!store.readBoolean(kNacenDopSetting) && env_.confirm && env_.confirm(kUseThresholdsQuestion))
                 store.write(kNacenDopSetting, QStringLiteral("TypeBoolean"), QStringLiteral("-1"));
-        } catch (const std::exception& e) {
-            reportError(ErrorText(e));
-        }
+        });
         showSwitches();
     }
     showThresholds();
@@ -336,29 +315,25 @@ void Form_GroupSetup::Button_PorogNacenSetClick()
 void Form_GroupSetup::showDefaults()
 {
     CheckBox_AllGroup->setChecked(false);
-    try {
+    guarded(env_.failures(), [&] {
         const GroupDefaults defaults = groupDefaults(*env_.priceDb, group_);
         SpinEdit_NacenSet->setValue(defaults.markup);
         Edit_Garant->setText(defaults.warranty);
-    } catch (const db::DbError& e) {
-        reportError(e.message());
-    }
+    });
 }
 
 void Form_GroupSetup::Button_DefaultClick()
 {
     if (group_ <= 0)
         return;
-    try {
-        db::Transaction transaction(*env_.priceDb);
-        const std::vector<qint64> groups = targetGroups(CheckBox_AllGroup->isChecked());
-        setGroupsMarkup(*env_.priceDb, groups, SpinEdit_NacenSet->value());
-        setGroupsWarranty(*env_.priceDb, groups, Edit_Garant->text());
-        transaction.commit();
-    } catch (const db::DbError& e) {
-        reportError(e.message());
+    if (!guarded(env_.failures(), [&] {
+                db::Transaction transaction(*env_.priceDb);
+                const std::vector<qint64> groups = targetGroups(CheckBox_AllGroup->isChecked());
+                setGroupsMarkup(*env_.priceDb, groups, SpinEdit_NacenSet->value());
+                setGroupsWarranty(*env_.priceDb, groups, Edit_Garant->text());
+                transaction.commit();
+            }))
         return;
-    }
     showDefaults();
 }
 
@@ -367,14 +342,12 @@ void Form_GroupSetup::showSuppliers()
     CheckBox_AllGroupPost->setChecked(false);
     std::vector<GroupSupplier> rows;
     bool own = false;
-    try {
-        loadSupplierWorkingSet(*env_.priceDb, group_);
-        own = groupHasOwnSuppliers(*env_.priceDb, group_);
-        rows = readGroupSuppliers(*env_.priceDb, kSupplierWorkingSet);
-    } catch (const db::DbError& e) {
-        reportError(e.message());
+    if (!guarded(env_.failures(), [&] {
+                loadSupplierWorkingSet(*env_.priceDb, group_);
+                own = groupHasOwnSuppliers(*env_.priceDb, group_);
+                rows = readGroupSuppliers(*env_.priceDb, kSupplierWorkingSet);
+            }))
         return;
-    }
     colourText(StaticText_IndividPost, own ? kOwnSuppliersText : kGeneralSuppliersText, own);
     fillingSuppliers_ = true;
     DBGrid_Post->setRowCount(int(rows.size()));
@@ -394,12 +367,10 @@ void Form_GroupSetup::Button_PostSetClick()
 {
     if (group_ <= 0)
         return;
-    try {
-        copyGroupSuppliers(*env_.priceDb, kSupplierWorkingSet, targetGroups(CheckBox_AllGroupPost->isChecked()));
-    } catch (const db::DbError& e) {
-        reportError(e.message());
+    if (!guarded(env_.failures(), [&] {
+                copyGroupSuppliers(*env_.priceDb, kSupplierWorkingSet, targetGroups(CheckBox_AllGroupPost->isChecked()));
+            }))
         return;
-    }
     showSuppliers();
 }
 

@@ -63,7 +63,6 @@ private:
     void showSwitches();
     // The group alone, or with every subgroup when `withSubgroups`.
     std::vector<qint64> targetGroups(bool withSubgroups) const;
-    void reportError(const QString& text);
 
     CatalogueWindowEnvironment env_;
     std::function<void(int)> openProgramSettings_;

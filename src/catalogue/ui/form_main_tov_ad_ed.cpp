@@ -3,7 +3,7 @@
 #include "ui_form_main_tov_ad_ed.h"
 
 #include "platform/db/day_numbers.h"
-#include "platform/db/db_error.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 #include "storage/value_helpers.h"
 
@@ -88,15 +88,10 @@ bool Form_MainTovAdEd::readFields(CardFields& fields) const
     fields.url = ui->Edit_URL->text();
     fields.pictures = ui->Edit_Pictures->text();
     fields.comment = ui->Edit_Comment->text();
-    try {
+    return guarded(messages_, [&] {
         const QString price = ui->Edit_AdEdPrice->text();
         fields.price = price.trimmed().isEmpty() ? 0 : parseDecimal(price);
-    } catch (const SettingsError& e) {
-        if (messages_)
-            messages_(e.message());
-        return false;
-    }
-    return true;
+    });
 }
 
 void Form_MainTovAdEd::Button_AdEdOkClick()
@@ -105,11 +100,8 @@ void Form_MainTovAdEd::Button_AdEdOkClick()
     if (!readFields(fields))
         return;
     CardSaving saved;
-    try {
-        saved = saveCard(priceDb_, opening_, fields, today_());
-    } catch (const db::DbError& e) {
-        saved.message = e.message();
-    }
+    if (!guarded(messages_, [&] { saved = saveCard(priceDb_, opening_, fields, today_()); }))
+        return;
     if (!saved.saved) {
         if (messages_)
             messages_(saved.message);

@@ -2,7 +2,7 @@
 
 #include "ui_form_search.h"
 
-#include "platform/db/db_error.h"
+#include "platform/widgets/guarded.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -95,13 +95,8 @@ void Form_Search::Button_FindClick()
     const GoodsSearchMode mode = SearchField == u"Tovar" ? GoodsSearchMode::NamePart
                                  : partialArticle()      ? GoodsSearchMode::PartialArticle
                                                          : GoodsSearchMode::ExactArticle;
-    try {
-        results_ = findGoods(priceDb_, mode, ui->Edit_Search->text());
-    } catch (const db::DbError& e) {
+    if (!guarded(messages_, [&] { results_ = findGoods(priceDb_, mode, ui->Edit_Search->text()); }))
         results_.clear();
-        if (messages_)
-            messages_(e.message());
-    }
     current_ = -1;
     QTableWidget* grid = ui->DBGrid_Search;
     grid->setRowCount(int(results_.size()));

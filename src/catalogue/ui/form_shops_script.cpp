@@ -5,7 +5,7 @@
 #include "window_controls.h"
 
 
-#include "platform/db/db_error.h"
+#include "platform/widgets/guarded.h"
 #include "storage/value_helpers.h"
 
 #include <QHBoxLayout>
@@ -61,15 +61,12 @@ void Form_ShopsScript::showEvent(QShowEvent* event)
 void Form_ShopsScript::FormShow()
 {
     group_ = 0;
-    try {
+    guarded(env_.error, [&] {
         columns_ = readOutputPriceColumns(*env_.priceDb);
         const QVariant first = env_.priceDb->scalar(
             QStringLiteral("SELECT Code FROM Tovar_tree WHERE Parent = ?1 AND Pos = ?2"), {qint64(0), qint64(1)});
         group_ = first.isValid() ? first.toLongLong() : 0;
-    } catch (const db::DbError& e) {
-        if (env_.error)
-            env_.error(e.message());
-    }
+    });
     QStringList titles{QStringLiteral("Артикул"), QStringLiteral("Название"), QStringLiteral("Цена"),
                        QStringLiteral("Наценка")};
     for (int k = 0; k < kOutputPriceColumns; ++k) {
@@ -94,12 +91,7 @@ void Form_ShopsScript::TreeView_GroupClick(qint64 code)
 void Form_ShopsScript::showGoods()
 {
     std::vector<ShopsScriptGood> goods;
-    try {
-        goods = readShopsScriptGoods(*env_.priceDb, group_, -1.0, columns_, env_.roundDigits);
-    } catch (const db::DbError& e) {
-        if (env_.error)
-            env_.error(e.message());
-    }
+    guarded(env_.error, [&] { goods = readShopsScriptGoods(*env_.priceDb, group_, -1.0, columns_, env_.roundDigits); });
     DBGrid_Tovar->setRowCount(int(goods.size()));
     for (int r = 0; r < int(goods.size()); ++r) {
         const ShopsScriptGood& g = goods[size_t(r)];

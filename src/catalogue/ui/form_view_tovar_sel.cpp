@@ -5,6 +5,7 @@
 #include "catalogue/goods_list.h"
 
 #include "platform/db/db_error.h"
+#include "platform/widgets/guarded.h"
 #include "storage/value_helpers.h"
 
 #include <QButtonGroup>
@@ -245,12 +246,7 @@ void Form_ViewTovarSel::Button_SelClick() { showList(selection()); }
 void Form_ViewTovarSel::showList(const GoodsSelection& selection)
 {
     std::vector<GoodsListEntry> entries;
-    try {
-        entries = selectGoods(*env_.priceDb, selection);
-    } catch (const db::DbError& e) {
-        if (env_.error)
-            env_.error(e.message());
-    }
+    guarded(env_.error, [&] { entries = selectGoods(*env_.priceDb, selection); });
     Label_Count->setText(QStringLiteral("Отобрано товаров: %1").arg(entries.size()));
     model_->reset(std::move(entries));
     if (model_->rowCount() > 0)

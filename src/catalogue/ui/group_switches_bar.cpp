@@ -2,7 +2,7 @@
 
 #include "catalogue/group_settings/pricing_switches.h"
 
-#include "platform/files/error_text.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 
 #include <QEvent>
@@ -29,15 +29,12 @@ GroupSwitchesBar::GroupSwitchesBar(QWidget* parent) : QStatusBar(parent)
 
 void GroupSwitchesBar::refresh(db::Connection& orderDb, const MessageSink& error)
 {
-    try {
+    guarded(error, [&] {
         SettingsStore store(orderDb);
         const GroupSwitchTexts texts = readGroupSwitchTexts(store);
         thresholds_->setText(texts.thresholds);
         suppliers_->setText(texts.suppliers);
-    } catch (const std::exception& e) {
-        if (error)
-            error(ErrorText(e));
-    }
+    });
 }
 
 bool GroupSwitchesBar::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,7 @@
 #include "catalogue/group_tree.h"
 
 #include "platform/db/db_error.h"
+#include "platform/widgets/guarded.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -237,13 +238,11 @@ bool GroupTreeView::LoadGroupTreeRoot()
     }
     if (!ask(kTreeLoadFailedQuestion))
         return false;
-    try {
-        if (!restoreCatalogueFromHistory(priceDb_)) {
-            report(kRestoreEmptyMessage);
-            return false;
-        }
-    } catch (const db::DbError& e) {
-        report(e.message());
+    bool restored = false;
+    if (!guarded(messages_, [&] { restored = restoreCatalogueFromHistory(priceDb_); }))
+        return false;
+    if (!restored) {
+        report(kRestoreEmptyMessage);
         return false;
     }
     report(kRestoreDoneMessage);
@@ -256,22 +255,14 @@ void GroupTreeView::TreeView1Expanded(QTreeWidgetItem* node)
     if (!node || node->childCount() == 0 || !isPlaceholder(node->child(0)))
         return;
     delete node->takeChild(0);
-    try {
-        fillChildren(node);
-    } catch (const db::DbError& e) {
-        report(e.message());
-    }
+    guarded(messages_, [&] { fillChildren(node); });
 }
 
 QTreeWidgetItem* GroupTreeView::AddNode(QTreeWidgetItem* parent, int picture, const QString& caption)
 {
     qint64 code = 0;
-    try {
-        code = addGroup(priceDb_, codeOf(parent), caption, picture);
-    } catch (const db::DbError& e) {
-        report(e.message());
+    if (!guarded(messages_, [&] { code = addGroup(priceDb_, codeOf(parent), caption, picture); }))
         return nullptr;
-    }
     QTreeWidgetItem* node = nullptr;
     if (parent && parent->childCount() > 0 && isPlaceholder(parent->child(0))) {
         // Expanding reads the children, the new group among them.
@@ -309,19 +300,17 @@ bool GroupTreeView::TreeView1Change(QTreeWidgetItem* node, const QString& text)
 {
     if (!TreeView1Editing(node))
         return false;
-    GroupRename result = GroupRename::NoSuchGroup;
-    try {
-        result = renameGroup(priceDb_, codeOf(node), text);
-    } catch (const db::DbError& e) {
-        reportLater(e.message());
-        return false;
-    }
-    if (result == GroupRename::EmptyName)
-        reportLater(kEmptyGroupNameMessage);
-    if (result != GroupRename::Renamed)
-        return false;
-    node->setText(0, groupName(priceDb_, codeOf(node)));
-    return true;
+    bool renamed = false;
+    guarded([this](const QString& text) { reportLater(text); }, [&] {
+        const GroupRename result = renameGroup(priceDb_, codeOf(node), text);
+        if (result == GroupRename::EmptyName)
+            reportLater(kEmptyGroupNameMessage);
+        if (result != GroupRename::Renamed)
+            return;
+        node->setText(0, groupName(priceDb_, codeOf(node)));
+        renamed = true;
+    });
+    return renamed;
 }
 
 void GroupTreeView::RenameGroupClick()
@@ -346,12 +335,8 @@ void GroupTreeView::DelGroupClick()
     if (!node || isUngrouped(node) || !ask(QStringLiteral("Удалить выбранную группу?")))
         return;
     GroupDeletion result = GroupDeletion::NoSuchGroup;
-    try {
-        result = deleteGroup(priceDb_, codeOf(node));
-    } catch (const db::DbError& e) {
-        report(e.message());
+    if (!guarded(messages_, [&] { result = deleteGroup(priceDb_, codeOf(node)); }))
         return;
-    }
     if (result == GroupDeletion::HasSubgroups || result == GroupDeletion::HasGoods) {
         report(groupDeletionMessage(result));
         return;
@@ -372,12 +357,8 @@ void GroupTreeView::SortClick()
     } else if (node && node->parent()) {
         parent = codeOf(node->parent());
     }
-    try {
-        sortGroupsByName(priceDb_, parent);
-    } catch (const db::DbError& e) {
-        report(e.message());
+    if (!guarded(messages_, [&] { sortGroupsByName(priceDb_, parent); }))
         return;
-    }
     reload(codeOf(node));
 }
 
@@ -392,7 +373,7 @@ void GroupTreeView::runGroupCommand(const std::function<void(const GroupCommandH
     const qint64 group = selectedGroup();
     if (group <= 0 || !hooks_)
         return;
-    command(hooks_(), group);
+    guarded(messages_, [&] { command(hooks_(), group); });
 }
 
 void GroupTreeView::NacenGroupClick()
@@ -446,12 +427,8 @@ void GroupTreeView::reload(qint64 selectCode)
     // node reads nothing, so the children are read here.
     const QSignalBlocker quiet(this);
     clear();
-    try {
-        fillChildren(nullptr);
-    } catch (const db::DbError& e) {
-        report(e.message());
+    if (!guarded(messages_, [&] { fillChildren(nullptr); }))
         return;
-    }
     expandAgain(nullptr, expanded);
     if (QTreeWidgetItem* node = nodeOfCode(selectCode)) {
         setCurrentItem(node);
@@ -556,12 +533,10 @@ bool GroupTreeView::DropGroup(qint64 moved, QTreeWidgetItem* target, bool asChil
     if (!target || moved <= 0)
         return false;
     bool done = false;
-    try {
-        done = moveGroup(priceDb_, moved, codeOf(target), asChild ? GroupDrop::AsFirstChild : GroupDrop::BeforeTarget);
-    } catch (const db::DbError& e) {
-        report(e.message());
+    if (!guarded(messages_, [&] {
+                done = moveGroup(priceDb_, moved, codeOf(target), asChild ? GroupDrop::AsFirstChild : GroupDrop::BeforeTarget);
+            }))
         return false;
-    }
     if (!done)
         return false;
     if (asChild)

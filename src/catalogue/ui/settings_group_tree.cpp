@@ -2,7 +2,7 @@
 
 #include "catalogue/group_tree.h"
 
-#include "platform/db/db_error.h"
+#include "platform/widgets/guarded.h"
 
 #include <QStyle>
 
@@ -33,13 +33,8 @@ void SettingsGroupTree::fill()
 void SettingsGroupTree::fillChildren(QTreeWidgetItem* parent)
 {
     std::vector<GroupNode> nodes;
-    try {
-        nodes = readGroupNodesRepairingPositions(priceDb_, codeOf(parent));
-    } catch (const db::DbError& e) {
-        if (errors_)
-            errors_(e.message());
+    if (!guarded(errors_, [&] { nodes = readGroupNodesRepairingPositions(priceDb_, codeOf(parent)); }))
         return;
-    }
     for (const GroupNode& g : nodes) {
         auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
         node->setText(0, g.caption);

@@ -5,10 +5,8 @@
 #include "catalogue/supplier_files/price_update.h"
 
 #include "platform/db/day_numbers.h"
-#include "platform/db/db_error.h"
-#include "platform/files/error_text.h"
-#include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/view/sheet_picker.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 #include "storage/value_helpers.h"
 
@@ -176,14 +174,6 @@ bool SupplierFileWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void SupplierFileWindow::reportError(const QString& text)
-{
-    if (env_.error)
-        env_.error(text);
-    else if (env_.message)
-        env_.message(text);
-}
-
 QString SupplierFileWindow::supplier() const { return ComboBox_NamePostav->currentText().trimmed(); }
 
 void SupplierFileWindow::fillSuppliers()
@@ -191,14 +181,12 @@ void SupplierFileWindow::fillSuppliers()
     ComboBox_NamePostav->clear();
     if (!env_.priceDb)
         return;
-    try {
+    guarded(env_.failures(), [&] {
         db::Statement s =
             env_.priceDb->prepare(QStringLiteral("SELECT Postavshik FROM postavshik ORDER BY Postavshik"));
         while (s.step())
             ComboBox_NamePostav->addItem(s.text(0));
-    } catch (const db::DbError& e) {
-        reportError(e.message());
-    }
+    });
 }
 
 void SupplierFileWindow::FormShow()
@@ -207,12 +195,10 @@ void SupplierFileWindow::FormShow()
     fillSuppliers();
     QString preselected;
     if (env_.orderDb) {
-        try {
+        guarded(env_.failures(), [&] {
             SettingsStore store(*env_.orderDb);
             preselected = store.readText(preselectedSupplierSetting(kind_));
-        } catch (const std::exception& e) {
-            reportError(ErrorText(e));
-        }
+        });
     }
     const int index = ComboBox_NamePostav->findText(preselected, Qt::MatchFixedString);
     ComboBox_NamePostav->setCurrentIndex(index >= 0 ? index : 0);
@@ -226,11 +212,9 @@ void SupplierFileWindow::chooseSupplier(int index)
     picker_->close();
     supplierChanged();
     if (env_.orderDb && !supplier().isEmpty()) {
-        try {
+        guarded(env_.failures(), [&] {
             SettingsStore(*env_.orderDb).write(preselectedSupplierSetting(kind_), QStringLiteral("TypeText"), supplier());
-        } catch (const std::exception& e) {
-            reportError(ErrorText(e));
-        }
+        });
     }
 }
 
@@ -239,11 +223,7 @@ void SupplierFileWindow::LoadPostavSettings(const QString& supplier)
     Panel_Load->hide();
     SupplierFileSettings settings;
     if (env_.orderDb && !supplier.isEmpty()) {
-        try {
-            settings = readSupplierFileSettings(*env_.orderDb, kind_, supplier);
-        } catch (const std::exception& e) {
-            reportError(ErrorText(e));
-        }
+        guarded(env_.failures(), [&] { settings = readSupplierFileSettings(*env_.orderDb, kind_, supplier); });
     }
     Edit_Path->setText(settings.path);
     ComboBox_Sheet->clear();
@@ -290,7 +270,7 @@ void SupplierFileWindow::SpeedButton_PathClick()
     const auto askForFile = [this] {
         return env_.openFileName ? env_.openFileName(this, kWorkbookFilter) : QString();
     };
-    if (!picker_->openFromField(Edit_Path, askForFile, [this](const QString& t) { reportError(t); }))
+    if (!picker_->openFromField(Edit_Path, askForFile, env_.failures()))
         return;
     if (env_.setMainWindowHidden) {
         env_.setMainWindowHidden(true);
@@ -319,12 +299,10 @@ void SupplierFileWindow::Button_SaveZakazExcelClick()
         showResult(QStringLiteral("Не выбрано Название поставщика"), false);
         return;
     }
-    try {
-        writeSupplierFileSettings(*env_.orderDb, kind_, supplier(), controlSettings());
-    } catch (const std::exception& e) {
-        reportError(ErrorText(e));
+    if (!guarded(env_.failures(), [&] {
+                writeSupplierFileSettings(*env_.orderDb, kind_, supplier(), controlSettings());
+            }))
         return;
-    }
     showResult(kSettingsSavedText, false);
 }
 
@@ -353,17 +331,12 @@ void SupplierFileWindow::Button1Click()
 bool SupplierFileWindow::readAndUse(const SupplierFileSettings& settings, Progress& progress,
                                     const std::function<void(const SupplierFileRead&)>& use)
 {
-    try {
-        Label_Info->setText(kReadingExcelText);
-        use(readSupplierFile(settings, &progress));
+    if (guarded(env_.failures(), [&] {
+            Label_Info->setText(kReadingExcelText);
+            use(readSupplierFile(settings, &progress));
+        }))
         return true;
-    } catch (const sheet::SheetError& e) {
-        showResult(QString(), false);
-        reportError(e.message());
-    } catch (const db::DbError& e) {
-        showResult(QString(), false);
-        reportError(e.message());
-    }
+    showResult(QString(), false);
     return false;
 }
 
@@ -458,14 +431,11 @@ void Form_PostavInvoice::Button_ExportInvoiceClick()
     ProgressBar_Load->show();
     BarProgress progress(ProgressBar_Load);
     QString path;
-    try {
-        path = exportInvoice(invoice_, supplier(), env_.programFolder, env_.today(), &progress);
-    } catch (const InvoiceExportError& e) {
-        ProgressBar_Load->hide();
-        reportError(e.message());
-        return;
-    }
+    const bool written =
+        guarded(env_.failures(), [&] { path = exportInvoice(invoice_, supplier(), env_.programFolder, env_.today(), &progress); });
     ProgressBar_Load->hide();
+    if (!written)
+        return;
     Label_Info->setText(QStringLiteral("Сохранено: ") + path);
     if (handOver_)
         handOver_(path);

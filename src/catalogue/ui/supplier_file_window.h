@@ -60,7 +60,6 @@ protected:
     virtual void supplierChanged() {}
     // The result panel with a text; the gauge hidden unless `busy`.
     void showResult(const QString& text, bool busy);
-    void reportError(const QString& text);
     // Reads the workbook and hands its rows to `use`; a workbook or
     // database failure is said and gives false.
     bool readAndUse(const SupplierFileSettings& settings, Progress& progress,
