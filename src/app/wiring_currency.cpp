@@ -36,11 +36,17 @@ void wireCurrency(MainWiring& wiring)
                      &MainWiring::markPriceListSettingsChanged);
 
     wiring.onStartupSettled.push_back([panel, &globals] { panel->setAdministrator(globals.IsLoadAdmin); });
-    form.hooks().RefreshCurrencyRates = [panel, &globals] {
+    form.hooks().RefreshCurrencyRates = [panel, &globals, started = false]() mutable {
         // The role may have been handed over since the last refresh.
         panel->setAdministrator(globals.IsLoadAdmin);
         panel->RefreshCurrencyRates();
         globals.RatesRefreshRunning = panel->ratesRefreshRunning();
+        // Once a start: offers whose re-pricing failed in an earlier run
+        // are re-priced now, at the stored rates.
+        if (!started) {
+            started = true;
+            panel->RepriceIfDue();
+        }
     };
 }
 

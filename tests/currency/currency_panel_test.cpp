@@ -398,6 +398,8 @@ TEST_F(PanelTest, ARepricingThatFailedOnAFullDiskIsDoneAtTheNextStart)
     });
     panel->setAdministrator(true);
     refresh();
+    panel->RepriceIfDue(); // as the start-up does after its first refresh
+    settle();
     EXPECT_DOUBLE_EQ(storedOfferPrice(), 146.91); // 2 x 73.4567 rounded half up
     EXPECT_FALSE(RepricingDue(prices.db, panel->currencyTable()));
 }

@@ -242,7 +242,6 @@ void CurrencyPanel::RefreshCurrencyRates()
         downloadAgain_ = true;
         download_->requestStop();
     } // else the download of this source under way will do
-    RepriceIfDue();
 }
 
 void CurrencyPanel::startDownload(int source)
@@ -377,6 +376,12 @@ void CurrencyPanel::requestRepricing(RepricingRequest request)
         startRepricing(request);
         return;
     }
+    // A check for the rates the run under way (or the one waiting) prices
+    // with adds nothing: start-up asks twice, and a failure would be told
+    // twice.
+    const RepricingRequest& latest = nextRepricing_ ? *nextRepricing_ : currentRepricing_;
+    if (request.onlyWhenDue && latest.table.pricesAlike(request.table))
+        return;
     // The latest table waits for the run under way; it re-prices whenever
     // one of the requests it stands for must.
     if (nextRepricing_)
@@ -386,6 +391,7 @@ void CurrencyPanel::requestRepricing(RepricingRequest request)
 
 void CurrencyPanel::startRepricing(const RepricingRequest& request)
 {
+    currentRepricing_ = request;
     const QString path = priceDb_.path();
     const auto setup = repricingSetup_;
     repricing_->start([this, path, setup, request](const std::atomic<bool>& stop) {

@@ -79,9 +79,7 @@ public:
 public slots:
     // Shows the stored rates at once and, when downloading is on, fetches
     // the source's feed in the background (one download at a time: a
-    // refresh for the source already being fetched waits for that one). For
-    // the administrator it also re-prices the offers when they are not
-    // recorded as priced at the shown rates (a re-pricing that failed).
+    // refresh for the source already being fetched waits for that one).
     void RefreshCurrencyRates();
     // Stores the typed rates still waiting and re-prices the goods in the
     // background. While another connection (a running load) holds the write
@@ -89,7 +87,8 @@ public slots:
     // follow once the load commits.
     void RepriceForeignGoods();
     // Re-prices only when the offers are not recorded as priced at the
-    // current rates.
+    // current rates (a re-pricing that failed, or one never done): once at
+    // start-up and after a load run.
     void RepriceIfDue();
 
 signals:
@@ -167,8 +166,10 @@ private:
     int downloadSource_ = RateSourceNone;
     quint64 downloadGeneration_ = 0;
     bool downloadAgain_ = false;
-    // The re-pricing under way, and the one asked for meanwhile.
+    // The re-pricing under way (or the last one), and the one asked for
+    // meanwhile.
     BackgroundJob* repricing_ = nullptr;
+    RepricingRequest currentRepricing_;
     std::optional<RepricingRequest> nextRepricing_;
 
     QComboBox* valutaName_ = nullptr;
