@@ -15,8 +15,10 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMap>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -133,28 +135,25 @@ TEST(RepriceBesideLoad, ARateTypedDuringALoadNeverWaitsForItAndReachesEveryOffer
     }
 
     // Typing the rate, and the re-pricing timer's ticks while the load goes
-    // on: no step of the main thread waits for the lock.
-    qint64 longestStep = 0;
+    // on: the typed rate is in force at once, and each tick gives way to the
+    // load (it says so) instead of waiting for its lock. How long the main
+    // thread stops meanwhile is measured by the main-thread stall
+    // benchmark's queue run.
+    QSignalSpy status(&panel, &CurrencyPanel::statusMessage);
     QLineEdit* dollar = panel.findChild<QLineEdit*>(QStringLiteral("Edit_Dollar"));
     ASSERT_NE(dollar, nullptr);
     dollar->clear();
-    for (QChar key : QStringLiteral("95,5")) {
-        QElapsedTimer step;
-        step.start();
-        QTest::keyClicks(dollar, QString(key));
-        longestStep = std::max(longestStep, step.elapsed());
-    }
+    QTest::keyClicks(dollar, QStringLiteral("95,5"));
     EXPECT_EQ(panel.currencyTable(), after);
     QElapsedTimer window;
     window.start();
     while (window.elapsed() < 3500) { // two ticks of the timer
-        QElapsedTimer step;
-        step.start();
         app.processEvents(QEventLoop::AllEvents, 20);
-        longestStep = std::max(longestStep, step.elapsed());
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_LT(longestStep, 100) << "ms the main thread waited";
+    EXPECT_TRUE(std::any_of(status.cbegin(), status.cend(), [](const QList<QVariant>& message) {
+        return message.at(0).toString() == QStringLiteral("Цены будут пересчитаны по курсам валют после загрузки прайс-листа");
+    })) << "no tick gave way to the load";
     EXPECT_DOUBLE_EQ(rate_settings::storedRate(dbs.price, CurrencyUSD), 90) << "stored with the re-pricing";
 
     // The load commits at the old rate; the next tick re-prices everything.
