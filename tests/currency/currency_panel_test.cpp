@@ -373,6 +373,18 @@ TEST_F(PanelTest, ARepricingThatFailedOnAFullDiskIsDoneAtTheNextStart)
         priceDb.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
     });
     QSignalSpy failed(panel.get(), &CurrencyPanel::repricingFailed);
+    // Offers whose three prices are not their quote at `rate`, rounded to
+    // cents as a normal run does.
+    const auto offersNotAt = [this](double rate) {
+        int wrong = 0;
+        db::Statement offers =
+            prices.db.prepare(QStringLiteral("SELECT Number, Price, Pricemax, PriceOut FROM AllTovarPostav"));
+        while (offers.step()) {
+            const double expected = RoundValueForTest(rate * (offers.integer(0) % 50 + 1));
+            wrong += offers.number(1) != expected || offers.number(2) != expected || offers.number(3) != expected;
+        }
+        return wrong;
+    };
 
     refresh(); // the feed's USD 73.4567 is stored and arms the re-pricing
     EXPECT_DOUBLE_EQ(rate_settings::storedRate(prices.db, CurrencyUSD), 73.4567);
@@ -385,6 +397,7 @@ TEST_F(PanelTest, ARepricingThatFailedOnAFullDiskIsDoneAtTheNextStart)
         << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("при следующем запуске программы")));
     EXPECT_DOUBLE_EQ(storedOfferPrice(), 70.0 * 2); // offer 1 is quoted at 2 dollars
+    EXPECT_EQ(offersNotAt(70), 0);
     EXPECT_TRUE(RepricingDue(prices.db, panel->currencyTable()));
 
     // The next start, with room, and the feed not answering this time.
@@ -401,6 +414,7 @@ TEST_F(PanelTest, ARepricingThatFailedOnAFullDiskIsDoneAtTheNextStart)
     panel->RepriceIfDue(); // as the start-up does after its first refresh
     settle();
     EXPECT_DOUBLE_EQ(storedOfferPrice(), 146.91); // 2 x 73.4567 rounded half up
+    EXPECT_EQ(offersNotAt(73.4567), 0);
     EXPECT_FALSE(RepricingDue(prices.db, panel->currencyTable()));
 }
 
