@@ -275,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartupTable, ::testing::ValuesIn(startupCases()
 // an installation whose administrator has worked on it (3,000 offers), then
 // spoils it. The start, run as a user that file permissions bind, says what
 // is wrong with which file; a damaged file is offered to be set aside and,
-// when the user says no, every file of the data folder stays byte for byte.
+// when the user says no, every file of the installation (program folder and
+// data folder) stays byte for byte.
 struct FaultCase {
     const char* name;
     std::function<void(const Installation&)> spoil;
@@ -399,11 +400,11 @@ TEST_P(StartupFaults, SayWhatIsWrongWithWhichFileAndKeepEveryFile)
             openToEveryone(folder + file);
     c.spoil(inst);
     const bool healthy = !c.lift && c.questions(inst).isEmpty();
-    const QStringList before = filesBelow(inst.data);
+    const QStringList before = filesBelow(inst.root.path());
 
     EXPECT_TRUE(startUnprivileged(inst, healthy, c.messages(inst), c.questions(inst)));
     if (!healthy) {
-        EXPECT_EQ(filesBelow(inst.data), before);
+        EXPECT_EQ(filesBelow(inst.root.path()), before);
     }
     if (c.lift) {
         c.lift(inst);
