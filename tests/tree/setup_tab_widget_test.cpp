@@ -284,10 +284,11 @@ TEST_F(SetupTabTest, AWorkbookReducedToOneSheetLoadsAfterItsSettingsAreReadAgain
     EXPECT_EQ(tab->currentSheet(), QString());
 }
 
-// The supplier sends a new list and it is saved over the one open in the
-// view: showing the list reads the new file (no "changed while read"
-// error), and its load succeeds at the first try. Written in place (a CSV
-// copied over the old one) and replaced whole (a workbook saved anew).
+// The supplier sends a new list and it is saved over the one loaded and
+// open in the view: showing the list reads the new file (no "changed while
+// read" error), and the next load takes the new offers at the first try.
+// Written in place (a CSV copied over the old one) and replaced whole (a
+// workbook saved anew).
 TEST_F(SetupTabTest, AFileSavedOverTheOneInTheViewIsReadAnewAndLoadsAtOnce)
 {
     struct Case {
@@ -322,6 +323,11 @@ TEST_F(SetupTabTest, AFileSavedOverTheOneInTheViewIsReadAnewAndLoadsAtOnce)
         d.exec(d.priceDb, QStringLiteral("UPDATE AllPostavPage SET Column_art = 1, Column_Tovar = 2, Column_Price = 3"));
         QTableView* grid = tab->sheetView()->findChild<QTableView*>();
         ASSERT_EQ(grid->model()->rowCount(), 3);
+        loader::LoadRequest request;
+        request.name = kName;
+        const loader::LoadResult before = loader::LoadPriceList(d.priceDb, d.orderDb, request);
+        ASSERT_TRUE(before.loaded) << before.errorText.toStdString();
+        ASSERT_EQ(before.offerCount, 3);
 
         ASSERT_NO_FATAL_FAILURE(write(5));
         messages.clear();
@@ -331,8 +337,6 @@ TEST_F(SetupTabTest, AFileSavedOverTheOneInTheViewIsReadAnewAndLoadsAtOnce)
         EXPECT_EQ(grid->model()->rowCount(), 5) << "the view shows the new file";
         EXPECT_EQ(grid->model()->index(5 - 1, 1).data().toString(), QStringLiteral("Товар 5"));
 
-        loader::LoadRequest request;
-        request.name = kName;
         const loader::LoadResult result = loader::LoadPriceList(d.priceDb, d.orderDb, request);
         EXPECT_TRUE(result.loaded) << result.errorText.toStdString();
         EXPECT_EQ(result.offerCount, 5);
