@@ -148,6 +148,7 @@ protected:
 
 TEST_F(EmptyCatalogueTest, EveryOutputRefusesAnEmptyCatalogueAndLeavesNothingBehind)
 {
+    placeOldOutputs();
     const QStringList before = everything();
     for (const Command& c : commands()) {
         const Outcome outcome = c.run();
