@@ -165,6 +165,22 @@ TEST_F(FormParametrTest, TheYmlFileSettingStandsAboveRowFive)
     EXPECT_EQ(SettingsStore(orderDb).readText(QStringLiteral("Edit_XML")), QStringLiteral("/srv/yml/price.xml"));
 }
 
+// A store that fails is told in the user's words; the window stays open
+// with what was typed and the YML settings after the table are not written.
+TEST_F(FormParametrTest, AFailedStoreIsToldAndTheWindowStays)
+{
+    QStringList told;
+    window->setMessageSink([&told](const QString& text) { told << text; });
+    window->show();
+    type("Edit_name", QStringLiteral("Магазин"));
+    priceDb.exec(QStringLiteral("DROP TABLE parametr"));
+    click("Button_OutSet");
+    EXPECT_EQ(told, QStringList{"Ошибка в запросе к базе данных\rno such table: parametr"});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(control<QLineEdit>("Edit_name")->text(), QStringLiteral("Магазин"));
+    EXPECT_NE(SettingsStore(orderDb).readText(QStringLiteral("Edit_name")), QStringLiteral("Магазин"));
+}
+
 TEST_F(FormParametrTest, OtherWindowsOpenOnlyOnceTheirOpenersAreSet)
 {
     window->show();

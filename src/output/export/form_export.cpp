@@ -2,8 +2,8 @@
 
 #include "ui_form_export.h"
 
-#include "platform/files/error_text.h"
 #include "platform/spreadsheet/handover.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 
 #include <QCheckBox>
@@ -54,12 +54,10 @@ Form_Export::~Form_Export() = default;
 void Form_Export::connectSwitch(QCheckBox* box)
 {
     connect(box, &QCheckBox::clicked, this, [this, box](bool checked) {
-        try {
+        guarded(dialogs_.message, [&] {
             orderSettings_.write(box->objectName(), QStringLiteral("TypeBoolean"),
                                  checked ? QStringLiteral("-1") : QStringLiteral("0"));
-        } catch (const std::exception& e) {
-            dialogs_.tell(ErrorText(e));
-        }
+        });
     });
 }
 

@@ -5,6 +5,7 @@
 #include "export_parameters.h"
 #include "yml_settings.h"
 
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 
 #include <QComboBox>
@@ -89,73 +90,77 @@ void Form_parametr::FormShow()
     showFolderChooser(false);
     folderTarget_ = 0;
 
-    const ExportParameters parameters = readExportParameters(priceDb_);
-    const std::array<QLineEdit*, kPriceColumnCount> names{ui->Edit_Out_1, ui->Edit_Out_2, ui->Edit_Out_3,
-                                                          ui->Edit_Out_4};
-    const std::array<QSpinBox*, kPriceColumnCount> markups{ui->SpinEdit_Out_1, ui->SpinEdit_Out_2,
-                                                           ui->SpinEdit_Out_3, ui->SpinEdit_Out_4};
-    for (int k = 1; k <= kPriceColumnCount; ++k) {
-        names.at(size_t(k - 1))->setText(parameters.priceColumnName(k));
-        markups.at(size_t(k - 1))->setValue(parameters.priceColumnMarkup(k));
-    }
-    ui->Edit_Path->setText(parameters.excelFolder());
-    ui->Edit_FileName->setText(parameters.excelFileName());
-    ui->Edit_SheetName->setText(parameters.excelSheetName());
-    ui->Edit_DBF->setText(parameters.dbfFolder());
-    ui->Edit_Access->setText(parameters.managersDatabaseFolder());
-    ui->Edit_XML->setText(parameters.ymlPath());
-    ui->Edit_ConStr->setText(parameters.connectionString());
+    guarded(messages_, [this] {
+        const ExportParameters parameters = readExportParameters(priceDb_);
+        const std::array<QLineEdit*, kPriceColumnCount> names{ui->Edit_Out_1, ui->Edit_Out_2, ui->Edit_Out_3,
+                                                              ui->Edit_Out_4};
+        const std::array<QSpinBox*, kPriceColumnCount> markups{ui->SpinEdit_Out_1, ui->SpinEdit_Out_2,
+                                                               ui->SpinEdit_Out_3, ui->SpinEdit_Out_4};
+        for (int k = 1; k <= kPriceColumnCount; ++k) {
+            names.at(size_t(k - 1))->setText(parameters.priceColumnName(k));
+            markups.at(size_t(k - 1))->setValue(parameters.priceColumnMarkup(k));
+        }
+        ui->Edit_Path->setText(parameters.excelFolder());
+        ui->Edit_FileName->setText(parameters.excelFileName());
+        ui->Edit_SheetName->setText(parameters.excelSheetName());
+        ui->Edit_DBF->setText(parameters.dbfFolder());
+        ui->Edit_Access->setText(parameters.managersDatabaseFolder());
+        ui->Edit_XML->setText(parameters.ymlPath());
+        ui->Edit_ConStr->setText(parameters.connectionString());
 
-    // The YML file's own setting stands above row 5.
-    SettingsStore settings(orderDb_);
-    const YmlSettings yml =
-        readYmlSettings(settings, dataFolder_, displayCode_ ? displayCode_() : QStringLiteral("RUB"));
-    ui->Edit_XML->setText(yml.xmlPath);
-    ui->Edit_name->setText(yml.shopName);
-    ui->Edit_company->setText(yml.company);
-    ui->Edit_url->setText(yml.url);
-    setRate(ui->ComboBox_RUB, yml.rub, ui->SpinEdit_RUB);
-    setRate(ui->ComboBox_USD, yml.usd, ui->SpinEdit_USD);
-    setRate(ui->ComboBox_EUR, yml.eur, ui->SpinEdit_EUR);
-    ComboBox_RUBChange();
-    ComboBox_USDChange();
-    ComboBox_EURChange();
-    ui->ComboBox_Currency->setCurrentIndex(yml.currency);
-    ui->ComboBox_Delivery->setCurrentIndex(yml.delivery);
+        // The YML file's own setting stands above row 5.
+        SettingsStore settings(orderDb_);
+        const YmlSettings yml =
+            readYmlSettings(settings, dataFolder_, displayCode_ ? displayCode_() : QStringLiteral("RUB"));
+        ui->Edit_XML->setText(yml.xmlPath);
+        ui->Edit_name->setText(yml.shopName);
+        ui->Edit_company->setText(yml.company);
+        ui->Edit_url->setText(yml.url);
+        setRate(ui->ComboBox_RUB, yml.rub, ui->SpinEdit_RUB);
+        setRate(ui->ComboBox_USD, yml.usd, ui->SpinEdit_USD);
+        setRate(ui->ComboBox_EUR, yml.eur, ui->SpinEdit_EUR);
+        ComboBox_RUBChange();
+        ComboBox_USDChange();
+        ComboBox_EURChange();
+        ui->ComboBox_Currency->setCurrentIndex(yml.currency);
+        ui->ComboBox_Delivery->setCurrentIndex(yml.delivery);
+    });
 }
 
 void Form_parametr::Button_OutSetClick()
 {
-    ParameterInput input;
-    const std::array<QLineEdit*, kPriceColumnCount> names{ui->Edit_Out_1, ui->Edit_Out_2, ui->Edit_Out_3,
-                                                          ui->Edit_Out_4};
-    const std::array<QSpinBox*, kPriceColumnCount> markups{ui->SpinEdit_Out_1, ui->SpinEdit_Out_2,
-                                                           ui->SpinEdit_Out_3, ui->SpinEdit_Out_4};
-    for (size_t k = 0; k < size_t(kPriceColumnCount); ++k) {
-        input.columnNames.at(k) = names.at(k)->text();
-        input.columnMarkups.at(k) = markups.at(k)->value();
-    }
-    input.excelFolder = ui->Edit_Path->text();
-    input.excelFileName = ui->Edit_FileName->text();
-    input.excelSheetName = ui->Edit_SheetName->text();
-    input.dbfFolder = ui->Edit_DBF->text();
-    input.managersDatabaseFolder = ui->Edit_Access->text();
-    input.connectionString = ui->Edit_ConStr->text();
-    storeExportParameters(priceDb_, input);
+    guarded(messages_, [this] {
+        ParameterInput input;
+        const std::array<QLineEdit*, kPriceColumnCount> names{ui->Edit_Out_1, ui->Edit_Out_2, ui->Edit_Out_3,
+                                                              ui->Edit_Out_4};
+        const std::array<QSpinBox*, kPriceColumnCount> markups{ui->SpinEdit_Out_1, ui->SpinEdit_Out_2,
+                                                               ui->SpinEdit_Out_3, ui->SpinEdit_Out_4};
+        for (size_t k = 0; k < size_t(kPriceColumnCount); ++k) {
+            input.columnNames.at(k) = names.at(k)->text();
+            input.columnMarkups.at(k) = markups.at(k)->value();
+        }
+        input.excelFolder = ui->Edit_Path->text();
+        input.excelFileName = ui->Edit_FileName->text();
+        input.excelSheetName = ui->Edit_SheetName->text();
+        input.dbfFolder = ui->Edit_DBF->text();
+        input.managersDatabaseFolder = ui->Edit_Access->text();
+        input.connectionString = ui->Edit_ConStr->text();
+        storeExportParameters(priceDb_, input);
 
-    YmlSettings yml;
-    yml.xmlPath = ui->Edit_XML->text();
-    yml.shopName = ui->Edit_name->text();
-    yml.company = ui->Edit_company->text();
-    yml.url = ui->Edit_url->text();
-    yml.rub = rateOf(ui->ComboBox_RUB, ui->SpinEdit_RUB);
-    yml.usd = rateOf(ui->ComboBox_USD, ui->SpinEdit_USD);
-    yml.eur = rateOf(ui->ComboBox_EUR, ui->SpinEdit_EUR);
-    yml.currency = ui->ComboBox_Currency->currentIndex();
-    yml.delivery = ui->ComboBox_Delivery->currentIndex();
-    SettingsStore settings(orderDb_);
-    storeYmlSettings(settings, yml);
-    accept();
+        YmlSettings yml;
+        yml.xmlPath = ui->Edit_XML->text();
+        yml.shopName = ui->Edit_name->text();
+        yml.company = ui->Edit_company->text();
+        yml.url = ui->Edit_url->text();
+        yml.rub = rateOf(ui->ComboBox_RUB, ui->SpinEdit_RUB);
+        yml.usd = rateOf(ui->ComboBox_USD, ui->SpinEdit_USD);
+        yml.eur = rateOf(ui->ComboBox_EUR, ui->SpinEdit_EUR);
+        yml.currency = ui->ComboBox_Currency->currentIndex();
+        yml.delivery = ui->ComboBox_Delivery->currentIndex();
+        SettingsStore settings(orderDb_);
+        storeYmlSettings(settings, yml);
+        accept();
+    });
 }
 
 void Form_parametr::Button_ExitClick() { reject(); }

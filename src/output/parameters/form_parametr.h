@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/message_sink.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -40,6 +42,8 @@ public:
     // The display currency of the rates, which the YML price currency
     // shows while none is stored ("RUB" while not set).
     void setDisplayCurrency(std::function<QString()> displayCode) { displayCode_ = std::move(displayCode); }
+    // Where the window's failures are told.
+    void setMessageSink(MessageSink sink) { messages_ = std::move(sink); }
 
     void FormShow();
     void Button_OutSetClick();
@@ -74,6 +78,7 @@ private:
     DataSourceOpener dataSourceOpener_;
     LayoutOpener layoutOpener_;
     std::function<QString()> displayCode_;
+    MessageSink messages_;
     int folderTarget_ = 0; // between a folder button and "Запомнить"
 };
 

@@ -2,10 +2,9 @@
 
 #include "output/price_list/price_list_date.h"
 
-#include "platform/files/error_text.h"
 #include "platform/spreadsheet/cell_ref.h"
-#include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/view/sheet_picker.h"
+#include "platform/widgets/guarded.h"
 #include "platform/widgets/named.h"
 
 #include <QCheckBox>
@@ -303,14 +302,16 @@ void Form_PriceExcel::FormShow()
 void Form_PriceExcel::LoadPriceExcelSettings()
 {
     startProgress(wait_, kLoadText, kWaitSteps);
-    try {
-        showSettings(
-            readPriceExcelSettings(orderDb_, programFolder_, displayCode_ ? displayCode_() : QStringLiteral("RUB")));
-    } catch (const std::exception& e) {
-        finishProgress(wait_);
-        say(ErrorText(e));
-        return;
-    }
+    // The wait window goes before a failure is told.
+    guarded(
+        [this](const QString& text) {
+            finishProgress(wait_);
+            say(text);
+        },
+        [this] {
+            showSettings(readPriceExcelSettings(orderDb_, programFolder_,
+                                                displayCode_ ? displayCode_() : QStringLiteral("RUB")));
+        });
     finishProgress(wait_);
 }
 
@@ -400,23 +401,24 @@ bool Form_PriceExcel::storeShown()
     Panel_Save->repaint();
     startProgress(wait_, kSaveText, kWaitSteps);
     const PriceExcelSettings s = settingsShown();
-    bool stored = false;
-    try {
-        storePriceExcelSettings(orderDb_, s);
-        stepProgress(wait_, kWaitSteps);
-        shown_ = s;
-        stored = true;
-    } catch (const std::exception& e) {
-        finishProgress(wait_);
-        Panel_Save->hide();
-        say(ErrorText(e));
+    const bool stored = guarded(
+        [this](const QString& text) {
+            finishProgress(wait_);
+            Panel_Save->hide();
+            say(text);
+        },
+        [&] {
+            storePriceExcelSettings(orderDb_, s);
+            stepProgress(wait_, kWaitSteps);
+            shown_ = s;
+        });
+    if (!stored)
         return false;
-    }
     finishProgress(wait_);
     // The list shows the stored choice again.
     ComboBox_Sheet->setCurrentIndex(s.sheetIndex < ComboBox_Sheet->count() ? s.sheetIndex : -1);
     Panel_Save->hide();
-    return stored;
+    return true;
 }
 
 void Form_PriceExcel::SavePriceExcelSettings() { storeShown(); }
@@ -432,12 +434,13 @@ void Form_PriceExcel::SpeedButton_PathClick()
         path = chosen;
         Edit_Path->setText(chosen);
     }
-    try {
-        picker_->load(path);
-    } catch (const sheet::SheetError& e) {
-        say(QStringLiteral("Не удалось открыть шаблон прайс-листа:\r%1\r\r%2").arg(path, e.message()));
+    const bool opened = guarded(
+        [this, &path](const QString& text) {
+            say(QStringLiteral("Не удалось открыть шаблон прайс-листа:\r%1\r\r%2").arg(path, text));
+        },
+        [&] { picker_->load(path); });
+    if (!opened)
         return;
-    }
     if (otherWindows_)
         otherWindows_(false);
     ComboBox_Sheet->setEnabled(true);
@@ -514,7 +517,7 @@ void Form_PriceExcel::Button_ExportExcelClick()
     if (!storeShown())
         return;
     if (writer_)
-        writer_();
+        guarded(dialogs_.message, [this] { writer_(); });
     // The writer closes the window once it is done, whatever came of it.
     close();
 }

@@ -4,8 +4,7 @@
 
 #include "min_price_suppliers.h"
 
-#include "platform/db/db_error.h"
-#include "platform/files/error_text.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 #include "storage/value_helpers.h"
 
@@ -90,12 +89,10 @@ void Form_MinPrice::setRunning(bool running)
 void Form_MinPrice::fillList()
 {
     QList<SupplierChoice> choices;
-    try {
+    guarded(dialogs_.message, [&] {
         choices = MinPriceGroupCode_ > 0 ? prepareGroupSupplierChoices(priceDb_, MinPriceGroupCode_)
                                          : readSupplierChoices(priceDb_);
-    } catch (const db::DbError& e) {
-        dialogs_.tell(e.message());
-    }
+    });
     QTableWidget* grid = ui->DBGrid_Postav;
     filling_ = true;
     grid->setRowCount(int(choices.size()));
@@ -122,24 +119,20 @@ void Form_MinPrice::DBGrid_PostavCellChanged(int row, int column)
     const QTableWidgetItem* used = ui->DBGrid_Postav->item(row, UsedColumn);
     if (!name || !used)
         return;
-    try {
+    guarded(dialogs_.message, [&] {
         setSupplierChoice(priceDb_, MinPriceGroupCode_, name->data(kRowIdRole).toLongLong(),
                           used->checkState() == Qt::Checked);
-    } catch (const db::DbError& e) {
-        dialogs_.tell(e.message());
-    }
+    });
 }
 
 void Form_MinPrice::Button_SaveClick()
 {
     if (!dialogs_.ask(kSaveChoiceQuestion))
         return;
-    try {
+    guarded(dialogs_.message, [this] {
         copySupplierChoiceToSubgroups(priceDb_, MinPriceGroupCode_);
         dialogs_.tell(kChoiceCopiedMessage);
-    } catch (const db::DbError& e) {
-        dialogs_.tell(e.message());
-    }
+    });
 }
 
 void Form_MinPrice::Button_RecalcClick()

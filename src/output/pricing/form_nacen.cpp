@@ -6,7 +6,7 @@
 
 #include "catalogue/group_settings/markup_thresholds.h"
 #include "catalogue/group_tree_walk.h"
-#include "platform/db/db_error.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 
 #include <QSpinBox>
@@ -51,26 +51,22 @@ void Form_Nacen::FormShow()
     ui->CheckBox_AllGroup->setVisible(forGroup);
     ui->CheckBox_AllGroup->setChecked(false);
     ui->GroupBox_NacenAll->setVisible(!forGroup);
-    try {
+    guarded(dialogs_.message, [this] {
         const MarkupThresholds t = catalogue::prepareThresholds(priceDb_, NacenGroupCode_);
         for (int k = 1; k <= kThresholdCount; ++k) {
             findChild<QSpinBox*>(QStringLiteral("SpinEdit_Porog%1").arg(k))->setValue(int(t[size_t(k - 1)].price));
             findChild<QSpinBox*>(QStringLiteral("SpinEdit_NacenPor%1").arg(k))->setValue(int(t[size_t(k - 1)].markup));
         }
-    } catch (const db::DbError& e) {
-        dialogs_.tell(e.message());
-    }
+    });
 }
 
 void Form_Nacen::Button_NacenAllClick()
 {
     if (dialogs_.ask(kAllGoodsMarkupQuestion)) {
-        try {
+        guarded(dialogs_.message, [this] {
             setMarkupOfAllGoods(priceDb_, ui->SpinEdit_NacenAll->value());
             emit goodsChanged();
-        } catch (const db::DbError& e) {
-            dialogs_.tell(e.message());
-        }
+        });
     }
     close();
 }
@@ -82,7 +78,7 @@ void Form_Nacen::Button_SaveClick()
         t[size_t(k - 1)].price = findChild<QSpinBox*>(QStringLiteral("SpinEdit_Porog%1").arg(k))->value();
         t[size_t(k - 1)].markup = findChild<QSpinBox*>(QStringLiteral("SpinEdit_NacenPor%1").arg(k))->value();
     }
-    try {
+    guarded(dialogs_.message, [&] {
         std::vector<qint64> groups{NacenGroupCode_};
         if (NacenGroupCode_ != 0 && ui->CheckBox_AllGroup->isChecked())
             groups = catalogue::groupWithSubgroups(catalogue::loadGroupTree(priceDb_), NacenGroupCode_);
@@ -90,9 +86,7 @@ void Form_Nacen::Button_SaveClick()
         if (!orderSettings_.readBoolean(QStringLiteral("CheckBox_NacenDop")) && dialogs_.ask(kUseThresholdsQuestion))
             orderSettings_.write(QStringLiteral("CheckBox_NacenDop"), QStringLiteral("TypeBoolean"),
                                  QStringLiteral("-1"));
-    } catch (const db::DbError& e) {
-        dialogs_.tell(e.message());
-    }
+    });
     close();
 }
 

@@ -6,7 +6,7 @@
 
 #include "catalogue/group_tree.h"
 #include "catalogue/group_tree_walk.h"
-#include "platform/db/db_error.h"
+#include "platform/widgets/guarded.h"
 
 namespace velmora::output {
 
@@ -38,18 +38,16 @@ void Form_NacenSet::FormShow()
     ui->Label_Value->setText(markup ? QStringLiteral("Наценка в %") : QStringLiteral("Гарантия"));
     ui->SpinEdit_Nacen->setVisible(markup);
     ui->Edit_Garant->setVisible(!markup);
-    try {
+    guarded(dialogs_.message, [this] {
         const catalogue::GroupDefaults values = catalogue::groupDefaults(priceDb_, group_);
         ui->SpinEdit_Nacen->setValue(values.markup);
         ui->Edit_Garant->setText(values.warranty);
-    } catch (const db::DbError& e) {
-        dialogs_.tell(e.message());
-    }
+    });
 }
 
 void Form_NacenSet::Button_SetClick()
 {
-    try {
+    guarded(dialogs_.message, [this] {
         std::vector<qint64> groups{group_};
         if (ui->CheckBox_AllGroup->isChecked())
             groups = catalogue::groupWithSubgroups(catalogue::loadGroupTree(priceDb_), group_);
@@ -58,9 +56,7 @@ void Form_NacenSet::Button_SetClick()
         else
             setGroupMarkup(priceDb_, groups, ui->SpinEdit_Nacen->value());
         emit goodsChanged();
-    } catch (const db::DbError& e) {
-        dialogs_.tell(e.message());
-    }
+    });
     close();
 }
 

@@ -3,7 +3,7 @@
 #include "shop_data_source.h"
 
 #include "platform/odbc/data_source.h"
-#include "platform/odbc/odbc_error.h"
+#include "platform/widgets/guarded.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -109,12 +109,9 @@ void frmConnectionMaster::FormShow()
 
 QString frmConnectionMaster::driverFile()
 {
-    try {
-        return odbc::MariaDbDriverPath();
-    } catch (const odbc::OdbcError& e) {
-        if (dialogs_.message)
-            dialogs_.message(e.message());
-    }
+    QString path;
+    if (guarded(dialogs_.message, [&path] { path = odbc::MariaDbDriverPath(); }))
+        return path;
     return dialogs_.openFileName ? dialogs_.openFileName(this, kDriverFilter) : QString();
 }
 
@@ -137,15 +134,12 @@ void frmConnectionMaster::btnNextClick()
         ask(QStringLiteral("База данных MySQL"), QStringLiteral("Введите имя базы данных на сервере MySQL"));
     if (!database)
         return;
-    try {
-        RegisterShopDataSource(*server, *database, driver);
-    } catch (const odbc::OdbcError& e) {
-        // Nothing registered: no "Ok" panel.
-        if (dialogs_.message)
-            dialogs_.message(e.message());
+    // Nothing registered: no "Ok" panel.
+    if (!guarded(dialogs_.message, [&] {
+            RegisterShopDataSource(*server, *database, driver);
+            connectionString_ = shopConnectionString();
+        }))
         return;
-    }
-    connectionString_ = shopConnectionString();
     resultPanel_->show();
     btnNext_->setEnabled(false);
 }
