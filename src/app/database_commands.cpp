@@ -4,7 +4,7 @@
 #include "form_main.h"
 #include "form_progress.h"
 #include "main_status_bar.h"
-#include "platform/db/db_error_text.h"
+#include "platform/widgets/guarded.h"
 #include "startup_messages.h"
 #include "storage/database_restore.h"
 #include "storage/database_save.h"
@@ -57,13 +57,11 @@ bool DatabaseCommands::refusedWhileBusy()
 
 bool DatabaseCommands::reconnect()
 {
-    try {
-        form_.ADOConnection.open(workingPath());
-        return true;
-    } catch (const std::exception& error) {
-        say(startup_messages::priceDatabaseError(workingPath()) + QStringLiteral("\r\r") + db::userErrorText(error));
-        return false;
-    }
+    return guarded(
+        [this](const QString& text) {
+            say(startup_messages::priceDatabaseError(workingPath()) + QStringLiteral("\r\r") + text);
+        },
+        [this] { form_.ADOConnection.open(workingPath()); });
 }
 
 bool DatabaseCommands::mayReplace(const QString& savePath)
@@ -106,15 +104,19 @@ void DatabaseCommands::SaveDatabase()
     MaintenanceReport report;
     report.status = [this](const QString& text) { showStatus(text); };
     report.message = [this](const QString& text) { say(text); };
-    try {
-        const DatabaseSaveFiles files{workingPath(), databaseSavePath(folders.dataFolder, folders.programFolder)};
-        runBehindWaitWindow(&form_, form_.findChild<Form_Progress*>(), report,
-                            [files](const MaintenanceReport& onWorker) { return SaveDatabaseFiles(files, onWorker); });
-    } catch (const std::exception& error) {
-        const QString text = kSaveFailed + QStringLiteral("\r\r") + db::userErrorText(error);
-        showStatus(QString(text).replace(u'\r', u' '));
-        say(text);
-    }
+    guarded(
+        [this](const QString& reason) {
+            const QString text = kSaveFailed + QStringLiteral("\r\r") + reason;
+            showStatus(QString(text).replace(u'\r', u' '));
+            say(text);
+        },
+        [&] {
+            const DatabaseSaveFiles files{workingPath(), databaseSavePath(folders.dataFolder, folders.programFolder)};
+            runBehindWaitWindow(&form_, form_.findChild<Form_Progress*>(), report,
+                                [files](const MaintenanceReport& onWorker) {
+                                    return SaveDatabaseFiles(files, onWorker);
+                                });
+        });
     reconnect();
 }
 
@@ -127,8 +129,13 @@ void DatabaseCommands::CompactDatabaseClick()
     report.status = [this](const QString& text) { showStatus(text); };
     report.message = [this](const QString& text) { say(text); };
     const QString working = workingPath();
-    runBehindWaitWindow(&form_, form_.findChild<Form_Progress*>(), report,
-                        [working](const MaintenanceReport& onWorker) { return CompactWorkingDatabase(working, onWorker); });
+    // The database is opened again however the compaction ended.
+    guarded(report.message, [&] {
+        runBehindWaitWindow(&form_, form_.findChild<Form_Progress*>(), report,
+                            [working](const MaintenanceReport& onWorker) {
+                                return CompactWorkingDatabase(working, onWorker);
+                            });
+    });
     reconnect();
 }
 
@@ -150,11 +157,15 @@ void DatabaseCommands::ToolButton_BaseLoadClick()
     report.status = [this](const QString& text) { showStatus(text); };
     report.message = [this](const QString& text) { say(text); };
     const QString working = workingPath();
-    const bool restored = runBehindWaitWindow(
-        &form_, form_.findChild<Form_Progress*>(), report, [chosen, working](const MaintenanceReport& onWorker) {
-            onWorker.showStatus(QStringLiteral("Загрузка базы данных..."));
-            return RestoreDatabase(chosen, working, onWorker);
-        });
+    bool restored = false;
+    // A restore that failed leaves the working database to be opened again.
+    guarded(report.message, [&] {
+        restored = runBehindWaitWindow(
+            &form_, form_.findChild<Form_Progress*>(), report, [chosen, working](const MaintenanceReport& onWorker) {
+                onWorker.showStatus(QStringLiteral("Загрузка базы данных..."));
+                return RestoreDatabase(chosen, working, onWorker);
+            });
+    });
     showStatus(QString());
     if (!restored) {
         reconnect();

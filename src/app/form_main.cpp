@@ -6,6 +6,7 @@
 #include "form_progress.h"
 #include "platform/archive/resolve_archive_file.h"
 #include "platform/db/db_error_text.h"
+#include "platform/widgets/guarded.h"
 #include "shutdown.h"
 #include "startup_messages.h"
 #include "storage/database_restore.h"
@@ -333,18 +334,21 @@ bool Form_main::takeChosenDatabase(const QString& chosenPath)
     report.message = dialogs_.message;
     const bool wasOpen = ADOConnection.isOpen();
     ADOConnection.close();
-    const bool taken = runBehindWaitWindow(this, findChild<Form_Progress*>(), report,
-                                           [chosenPath, working](const MaintenanceReport& onWorker) {
-                                               return RestoreDatabaseFile(chosenPath, working, onWorker);
-                                           });
+    bool taken = false;
+    // A replacement that failed leaves the working database to be opened again.
+    guarded(dialogs_.message, [&] {
+        taken = runBehindWaitWindow(this, findChild<Form_Progress*>(), report,
+                                    [chosenPath, working](const MaintenanceReport& onWorker) {
+                                        return RestoreDatabaseFile(chosenPath, working, onWorker);
+                                    });
+    });
     if (!taken && wasOpen) {
-        try {
-            ADOConnection.open(working);
-        } catch (const std::exception& error) {
-            if (dialogs_.message)
-                dialogs_.message(startup_messages::priceDatabaseError(working) + QStringLiteral("\r\r")
-                                 + db::userErrorText(error));
-        }
+        guarded(
+            [this, &working](const QString& text) {
+                if (dialogs_.message)
+                    dialogs_.message(startup_messages::priceDatabaseError(working) + QStringLiteral("\r\r") + text);
+            },
+            [&] { ADOConnection.open(working); });
     }
     return taken;
 }
@@ -386,29 +390,31 @@ void Form_main::FormShow()
     }
     Timer_PostavNew->start();
 
-    if (clientSwitchOn(globals_.UserIniPath, QStringLiteral("Quorvel"), dialogs_.message)) {
-        for (const char* name : {"ToolButton9", "ToolButton5", "ToolButton_Export", "ToolButton4", "ToolButton_BaseLoad",
-                                 "ToolButton2"})
-            setControlVisible(QLatin1String(name), false);
-    }
-    setControlVisible(QStringLiteral("DBGrid_HistoryOneTovar"), false);
-    runHook(hooks_.LoadTovarColumns);
-    runHook(hooks_.RefreshOrder);
-    const auto* clients = findChild<QComboBox*>(QStringLiteral("ComboBox_Client"));
-    if (!clients || clients->count() == 0)
-        runHook(hooks_.FillOrderClients, QString());
+    guarded(dialogs_.error, [this] {
+        if (clientSwitchOn(globals_.UserIniPath, QStringLiteral("Quorvel"), dialogs_.message)) {
+            for (const char* name : {"ToolButton9", "ToolButton5", "ToolButton_Export", "ToolButton4",
+                                     "ToolButton_BaseLoad", "ToolButton2"})
+                setControlVisible(QLatin1String(name), false);
+        }
+        setControlVisible(QStringLiteral("DBGrid_HistoryOneTovar"), false);
+        runHook(hooks_.LoadTovarColumns);
+        runHook(hooks_.RefreshOrder);
+        const auto* clients = findChild<QComboBox*>(QStringLiteral("ComboBox_Client"));
+        if (!clients || clients->count() == 0)
+            runHook(hooks_.FillOrderClients, QString());
 
-    const ShowSettings settings = readShowSettings(ADOConnection_Zakaz, ADOConnection);
-    setControlChecked(QStringLiteral("CheckBox_FindHistoryABC"), settings.findHistoryABC);
-    setControlChecked(QStringLiteral("CheckBox_ValutaKurs"), settings.valutaKurs);
-    if (auto* site = findChild<QComboBox*>(QStringLiteral("ComboBox_ValutaSite")))
-        site->setCurrentIndex(settings.valutaSite);
-    if (settings.valutaKurs)
-        runHook(hooks_.RefreshCurrencyRates);
+        const ShowSettings settings = readShowSettings(ADOConnection_Zakaz, ADOConnection);
+        setControlChecked(QStringLiteral("CheckBox_FindHistoryABC"), settings.findHistoryABC);
+        setControlChecked(QStringLiteral("CheckBox_ValutaKurs"), settings.valutaKurs);
+        if (auto* site = findChild<QComboBox*>(QStringLiteral("ComboBox_ValutaSite")))
+            site->setCurrentIndex(settings.valutaSite);
+        if (settings.valutaKurs)
+            runHook(hooks_.RefreshCurrencyRates);
 
-    runHook(hooks_.ClearTovarSortMarks);
-    globals_.LastFindText.clear();
-    runHook(hooks_.SearchSupplierGoods);
+        runHook(hooks_.ClearTovarSortMarks);
+        globals_.LastFindText.clear();
+        runHook(hooks_.SearchSupplierGoods);
+    });
     firstShowDone_ = true;
 
     if (options_.closeAfterShowMs >= 0)
@@ -419,7 +425,7 @@ void Form_main::Timer_PostavNewTimer()
 {
     Timer_PostavNew->stop();
     if (globals_.IsLoadAdmin)
-        runHook(hooks_.CheckUpdatedPriceLists);
+        guarded(dialogs_.error, [this] { runHook(hooks_.CheckUpdatedPriceLists); });
 }
 
 void Form_main::FormClose()
@@ -430,8 +436,11 @@ void Form_main::FormClose()
     } catch (...) {
         // Whatever state the spreadsheet instance is in, closing goes on.
     }
-    if (closeDownSettings(ADOConnection_Zakaz, globals_, folders_.programFolder))
-        runHook(hooks_.SavePriceListSettingsToIni);
+    // The program closes even when its settings could not be stored.
+    guarded(dialogs_.error, [this] {
+        if (closeDownSettings(ADOConnection_Zakaz, globals_, folders_.programFolder))
+            runHook(hooks_.SavePriceListSettingsToIni);
+    });
 }
 
 void Form_main::closeEvent(QCloseEvent* event)

@@ -1,10 +1,8 @@
 #include "form_setup.h"
 
-#include "output/output_error.h"
 #include "output/reports/markup_threshold_report.h"
-#include "platform/db/db_error.h"
-#include "platform/files/error_text.h"
 #include "platform/files/progress.h"
+#include "platform/widgets/guarded.h"
 #include "platform/widgets/named.h"
 #include "storage/settings_store.h"
 
@@ -231,6 +229,11 @@ void Form_Setup::report(const MessageSink& sink, const QString& text) const
         env_.message(text);
 }
 
+MessageSink Form_Setup::failures() const
+{
+    return [this](const QString& text) { report(env_.error, text); };
+}
+
 void Form_Setup::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -249,12 +252,10 @@ void Form_Setup::hideEvent(QHideEvent* event)
 void Form_Setup::FormShow()
 {
     fillSupplierDefaults();
-    try {
+    guarded(failures(), [this] {
         SettingsStore store(*env_.orderDb);
         showSettings(readProgramSettings(store));
-    } catch (const std::exception& e) {
-        report(env_.error, ErrorText(e));
-    }
+    });
 }
 
 void Form_Setup::showSettings(const ProgramSettings& s)
@@ -342,11 +343,7 @@ void Form_Setup::chooseColor(QLabel* sample)
 void Form_Setup::fillSupplierDefaults()
 {
     QList<SupplierDefault> rows;
-    try {
-        rows = readSupplierDefaults(*env_.priceDb);
-    } catch (const db::DbError& e) {
-        report(env_.error, e.message());
-    }
+    guarded(failures(), [&] { rows = readSupplierDefaults(*env_.priceDb); });
     filling_ = true;
     DBGrid_Postav->setRowCount(int(rows.size()));
     for (int row = 0; row < rows.size(); ++row) {
@@ -370,60 +367,48 @@ void Form_Setup::supplierDefaultClicked(int row, int column)
     const QTableWidgetItem* on = DBGrid_Postav->item(row, SupplierDefaultOn);
     if (!name || !on)
         return;
-    try {
+    guarded(failures(), [&] {
         storeSupplierDefault(*env_.priceDb, name->data(kRowIdRole).toLongLong(), on->checkState() == Qt::Checked);
-    } catch (const db::DbError& e) {
-        report(env_.error, e.message());
-    }
+    });
 }
 
 void Form_Setup::Button1Click()
 {
-    bool failed = false;
+    // The failure is told once the wait window has gone.
     QString failure;
+    bool stored = false;
     {
         WaitGuard closeWait{env_.wait.get()};
         startProgress(env_.wait.get(), QStringLiteral("                         Сохранение параметров"),
                       kProgramSettingWrites);
-        try {
-            storeProgramSettings(*env_.orderDb, *env_.priceDb, settings(),
-                                 [this] { stepProgress(env_.wait.get()); });
-        } catch (const std::exception& e) {
-            failed = true;
-            failure = ErrorText(e);
-        }
+        stored = guarded([&failure](const QString& text) { failure = text; }, [this] {
+            storeProgramSettings(*env_.orderDb, *env_.priceDb, settings(), [this] { stepProgress(env_.wait.get()); });
+        });
     }
-    if (failed) {
+    if (!stored) {
         // Nothing was stored; the dialog stays open with the values.
         report(env_.error, failure);
         return;
     }
-    if (env_.saved)
-        env_.saved();
+    guarded(failures(), [this] {
+        if (env_.saved)
+            env_.saved();
+    });
     accept();
 }
 
 void Form_Setup::Button_SetupGroupClick()
 {
-    output::ThresholdReportSwitches switches;
-    try {
+    QString path;
+    const bool written = guarded(failures(), [&] {
         SettingsStore store(*env_.orderDb);
         const ProgramSettings stored = readProgramSettings(store);
-        switches = {stored.nacenDop, stored.katMinPrice, stored.katPost, stored.katNacen};
-    } catch (const std::exception& e) {
-        report(env_.error, ErrorText(e));
-        return;
-    }
-    QString path;
-    try {
+        const output::ThresholdReportSwitches switches{stored.nacenDop, stored.katMinPrice, stored.katPost,
+                                                       stored.katNacen};
         path = output::WriteMarkupThresholdReport(*env_.priceDb, switches, env_.programFolder, env_.wait.get());
-    } catch (const output::OutputError& e) {
-        report(env_.error, e.message());
+    });
+    if (!written)
         return;
-    } catch (const std::exception& e) {
-        report(env_.error, ErrorText(e));
-        return;
-    }
     if (!env_.openWorkbook || !env_.openWorkbook(path))
         report(env_.message, QStringLiteral("Сохранено: ") + path);
 }

@@ -75,6 +75,8 @@ private:
     void fillSupplierDefaults();
     void supplierDefaultClicked(int row, int column);
     void report(const MessageSink& sink, const QString& text) const;
+    // Where a handler's failure is told: the error sink, else the message sink.
+    MessageSink failures() const;
 
     SetupEnvironment env_;
     QColor oldTovarColor_;

@@ -17,7 +17,7 @@
 #include "main_wiring.h"
 
 #include "main_status_bar.h"
-#include "platform/files/error_text.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 
 #include "catalogue/ui/catalogue_goods_panel.h"
@@ -106,16 +106,15 @@ void Button_AddZakazClick(MainWiring& wiring)
     if (code <= 0)
         return;
     const UserDialogs& dialogs = form.dialogs();
-    try {
+    const bool added = guarded(dialogs.error ? dialogs.error : dialogs.message, [&] {
         const double rate =
             orders::ReadZakazRate(form.ADOConnection_Zakaz, [&wiring] { return wiring.tableRoubleRate(); });
         if (orders::AddOwnGoodToZakaz(form.ADOConnection, code, wiring.globals.RoundDigits, rate) ==
             orders::AddToZakazOutcome::AlreadyListed)
             runHook(dialogs.message, orders::kGoodAlreadyListedMessage);
-    } catch (const std::exception& e) {
-        runHook(dialogs.error ? dialogs.error : dialogs.message, ErrorText(e));
+    });
+    if (!added)
         return;
-    }
     if (!wiring.orderTab)
         return;
     wiring.orderTab->RefreshOrder();

@@ -16,8 +16,8 @@
 #include "catalogue/ui/form_view_tovar_sel.h"
 #include "catalogue/ui/supplier_file_window.h"
 #include "orders/ui/order_tab.h"
-#include "platform/db/db_error.h"
 #include "platform/spreadsheet/handover.h"
+#include "platform/widgets/guarded.h"
 
 #include <QAction>
 
@@ -60,15 +60,12 @@ void editGood(MainWiring& wiring, qint64 code)
     if (!page)
         return;
     catalogue::CardOpening opening;
-    try {
-        if (!catalogue::openCardForEdit(wiring.form.ADOConnection, code, wiring.globals.RoundDigits, opening))
-            return;
-    } catch (const db::DbError& e) {
-        if (wiring.form.dialogs().message)
-            wiring.form.dialogs().message(e.message());
-        return;
-    }
-    page->card()->showCard(opening);
+    bool opened = false;
+    guarded(wiring.form.dialogs().message, [&] {
+        opened = catalogue::openCardForEdit(wiring.form.ADOConnection, code, wiring.globals.RoundDigits, opening);
+    });
+    if (opened)
+        page->card()->showCard(opening);
 }
 
 QAction* menuItem(MainWiring& wiring, const char* menu, const char* title, const char* name, const char* caption)

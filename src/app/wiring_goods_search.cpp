@@ -4,6 +4,7 @@
 // currency.
 #include "main_wiring.h"
 
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 #include "suppliers/currency/currency_panel.h"
 #include "suppliers/search/column_name_dialog.h"
@@ -104,6 +105,13 @@ void wireSupplierSelection(MainWiring& wiring)
     });
 }
 
+// The titles as stored after a rename: a failed read is told and the grid
+// keeps the titles it has.
+void reloadColumnTitles(MainWiring& wiring)
+{
+    guarded(wiring.form.dialogs().error, [&wiring] { runHook(wiring.form.hooks().LoadColumnTitles); });
+}
+
 // The column rename window opens from a double click on a title label of
 // the goods card (after the question) and from the menu, one item per
 // renamable title.
@@ -121,7 +129,7 @@ void wireColumnTitleMenu(MainWiring& wiring)
                              return;
                          rename->prepare(caption, setting);
                          if (rename->exec() == QDialog::Accepted)
-                             runHook(wiring.form.hooks().LoadColumnTitles);
+                             reloadColumnTitles(wiring);
                      });
     QMenu* menu = addMainMenu(form, QStringLiteral("Menu_ColumnTitles"), QStringLiteral("Названия колонок"),
                               QStringLiteral("Menu_Setup"), QStringLiteral("Настройки"));
@@ -131,7 +139,7 @@ void wireColumnTitleMenu(MainWiring& wiring)
         QObject::connect(action, &QAction::triggered, &wiring, [&wiring, rename, setting] {
             rename->prepare(wiring.columnTitles.*setting.title, setting.name);
             if (rename->exec() == QDialog::Accepted)
-                runHook(wiring.form.hooks().LoadColumnTitles);
+                reloadColumnTitles(wiring);
         });
     }
     // Each item shows the column's present title.

@@ -2,6 +2,7 @@
 // button "Сохранить в Excel выбранный файл".
 #include "main_wiring.h"
 
+#include "platform/widgets/guarded.h"
 #include "suppliers/currency/currency_panel.h"
 #include "suppliers/exports/price_save_panel.h"
 #include "suppliers/tree/price_lists.h"
@@ -58,10 +59,13 @@ void ToolButton_ExportClick(MainWiring& wiring)
     exports::PriceSavePanel* panel = wiring.priceSave;
     if (!panel)
         return;
-    wiring.showSootvPage(kSetupPage);
     QStringList names;
-    for (const PriceListRow& row : ReadPriceLists(wiring.form.ADOConnection))
-        names << row.Postavshik;
+    if (!guarded(wiring.form.dialogs().error, [&] {
+            for (const PriceListRow& row : ReadPriceLists(wiring.form.ADOConnection))
+                names << row.Postavshik;
+        }))
+        return;
+    wiring.showSootvPage(kSetupPage);
     panel->setSupplierNames(names);
     if (auto* combo = panel->findChild<QComboBox*>(QStringLiteral("ComboBox_SetPriceSave"))) {
         const int selected = wiring.tree ? names.indexOf(wiring.tree->selectedName()) : -1;

@@ -5,7 +5,7 @@
 // on workers of their own.
 #include "main_wiring.h"
 
-#include "platform/files/error_text.h"
+#include "platform/widgets/guarded.h"
 #include "wait_window_progress.h"
 
 #include "catalogue/ui/catalogue_page.h"
@@ -44,17 +44,28 @@ void writeManagersDbf(MainWiring& wiring, Progress& wait)
 {
     Form_main& form = wiring.form;
     const QString folder = form.folders().programFolder;
-    try {
-        output::WriteManagersDbf(form.ADOConnection, folder, QDate::currentDate(), &wait);
-        wait.finish();
+    // A refusal is said as it stands; any other failure after the words
+    // that the file was not written.
+    QString refusal;
+    const bool ran = guarded(
+        [&form, &wait](const QString& text) {
+            wait.finish();
+            runHook(warningSink(form.dialogs()), output::kManagersDbfFailed + u'\r' + text);
+        },
+        [&] {
+            try {
+                output::WriteManagersDbf(form.ADOConnection, folder, QDate::currentDate(), &wait);
+            } catch (const output::OutputError& refused) {
+                refusal = refused.message();
+            }
+        });
+    if (!ran)
+        return;
+    wait.finish();
+    if (!refusal.isEmpty())
+        runHook(warningSink(form.dialogs()), refusal);
+    else
         runHook(form.dialogs().message, output::kManagersDbfDone + u'\r' + folder);
-    } catch (const output::OutputError& refused) {
-        wait.finish();
-        runHook(warningSink(form.dialogs()), refused.message());
-    } catch (const std::exception& e) {
-        wait.finish();
-        runHook(warningSink(form.dialogs()), output::kManagersDbfFailed + u'\r' + ErrorText(e));
-    }
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "main_wiring.h"
 #include "startup_settings.h"
 
-#include "platform/files/error_text.h"
 #include "platform/spreadsheet/handover.h"
+#include "platform/widgets/guarded.h"
 #include "suppliers/currency/currency_panel.h"
 #include "suppliers/exports/search_export.h"
 #include "suppliers/search/supplier_goods_model.h"
@@ -38,14 +38,12 @@ void ToolButton_FindExcelClick(MainWiring& wiring)
     input.programFolder = form.folders().programFolder;
 
     QString path;
-    try {
+    const bool written = guarded(form.dialogs().error ? form.dialogs().error : form.dialogs().message, [&] {
         WaitCursor wait;
         path = quorvel ? exports::ExportSearchToExcelQuorvel(input) : exports::ExportSearchToExcel(input);
-    } catch (const std::exception& e) {
-        const MessageSink& error = form.dialogs().error ? form.dialogs().error : form.dialogs().message;
-        runHook(error, ErrorText(e));
+    });
+    if (!written)
         return;
-    }
     if (!sheet::openInDesktop(path))
         wiring.showStatus(QStringLiteral("Сохранено: ") + path);
 }

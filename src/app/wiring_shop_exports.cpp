@@ -12,8 +12,8 @@
 #include "output/shop_upload/shop_upload.h"
 #include "output/shop_upload/shop_upload_thread.h"
 #include "output/yml/yml_export.h"
-#include "platform/files/error_text.h"
 #include "platform/spreadsheet/handover.h"
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 #include "suppliers/currency/currency_panel.h"
 
@@ -157,13 +157,11 @@ void MySQL_UpdaitClick(MainWiring& wiring)
 void ShopScriptClick(MainWiring& wiring, Progress& wait)
 {
     Form_main& form = wiring.form;
-    try {
+    guarded(warningSink(form.dialogs()), [&] {
         const output::ShopScriptExportResult result = output::WriteShopScriptCatalog(
             form.ADOConnection, form.folders().programFolder, wiring.globals.RoundDigits, &wait);
         tell(form, QStringLiteral("Каталог для Shop-Script создан в:\r") + result.path);
-    } catch (const std::exception& e) {
-        tellError(form, ErrorText(e));
-    }
+    });
 }
 
 } // namespace

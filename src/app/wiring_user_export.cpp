@@ -7,6 +7,7 @@
 #include "main_status_bar.h"
 #include "orders/ui/form_user_export.h"
 #include "orders/user_export_thread.h"
+#include "platform/widgets/guarded.h"
 #include "suppliers/loader/load_queue_panel.h"
 
 namespace velmora {
@@ -27,14 +28,16 @@ void createUserExport(MainWiring& wiring)
     if (wiring.loadQueue)
         QObject::connect(wiring.loadQueue, &loader::LoadQueuePanel::combinedExportRequested, &wiring,
                          [&wiring, runner](const QString& ownStockName, const QStringList& supplierNames) {
-                             orders::UserExportRequest request;
-                             request.supplierNames = supplierNames;
-                             request.ownStockName = ownStockName;
-                             request.programFolder = wiring.form.folders().programFolder;
-                             request.folder = orders::ReadUserExportFolder(wiring.form.ADOConnection_Zakaz,
-                                                                           request.programFolder);
-                             if (!runner->start(request))
-                                 wiring.showStatus(kExportRunning);
+                             guarded(wiring.form.dialogs().error, [&] {
+                                 orders::UserExportRequest request;
+                                 request.supplierNames = supplierNames;
+                                 request.ownStockName = ownStockName;
+                                 request.programFolder = wiring.form.folders().programFolder;
+                                 request.folder = orders::ReadUserExportFolder(wiring.form.ADOConnection_Zakaz,
+                                                                               request.programFolder);
+                                 if (!runner->start(request))
+                                     wiring.showStatus(kExportRunning);
+                             });
                          });
 
     QPointer<orders::Form_UserExport> window;

@@ -915,3 +915,26 @@ TEST(WiredOrders, ACustomersWorkbookIsImportedAndDistributedFromTheOrdersMenu)
     EXPECT_EQ(inst.messages, QStringList());
     form.close();
 }
+
+// A tool button whose command cannot read its table says why through the
+// program's dialogs; nothing leaves the handler and the page stays where
+// it was.
+TEST(WiredHandlers, AFailedCommandIsToldAndGoesNoFurther)
+{
+    WiredInstallation inst;
+    Program program(inst.options());
+    ASSERT_TRUE(program.start());
+    Form_main& form = *program.Form_main();
+    ASSERT_TRUE(waitUntilStarted(form));
+    auto* pages = form.findChild<QTabWidget*>("PageControl_Sootv");
+    ASSERT_NE(pages, nullptr);
+    const int page = pages->currentIndex();
+    inst.messages.clear();
+
+    form.ADOConnection.exec("ALTER TABLE AllPostavSetup RENAME TO AllPostavSetup_away");
+    form.findChild<QToolButton*>("ToolButton_Export")->click();
+    form.ADOConnection.exec("ALTER TABLE AllPostavSetup_away RENAME TO AllPostavSetup");
+    EXPECT_EQ(inst.messages, QStringList{"Ошибка в запросе к базе данных\rno such table: AllPostavSetup"});
+    EXPECT_EQ(pages->currentIndex(), page);
+    form.close();
+}
