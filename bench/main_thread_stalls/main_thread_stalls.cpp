@@ -15,7 +15,9 @@
 // runs the operations whose name contains any filter (all without one) on
 // generated inputs; nothing is kept. --offers sets the size of the large
 // inputs (1000000 by default): the offers of the database the program
-// starts on, the rows of the price list a queue run loads.
+// starts on, the rows of the price list a queue run loads, the offers of
+// the combined price the export run and the recalculation work on (ten a
+// good, so a tenth as many goods).
 //
 // To add an operation: write a function `void name(Bench& bench)` below
 // that builds its inputs (generated, in bench.folder(), unmeasured), then
@@ -28,6 +30,7 @@
 #include "catalogue/matching/form_auto_krit_post.h"
 #include "catalogue/matching/matching_thread.h"
 #include "app/velmora_application.h"
+#include "output/export/export_run.h"
 #include "output/pricing/recalc_min_prices.h"
 #include "platform/db/connection.h"
 #include "storage/schema.h"
@@ -38,10 +41,15 @@
 #include "suppliers/currency/reprice.h"
 #include "suppliers/loader/load_queue_panel.h"
 #include "offer_generator.h"
+#include "../catalogue_generator.h"
+#include "platform/db/day_numbers.h"
+#include "platform/spreadsheet/handover.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -173,18 +181,37 @@ public:
     // and copied for each operation.
     QString largePriceDatabase()
     {
-        if (!largeDatabase_) {
-            largeDatabase_ = std::make_unique<QTemporaryDir>();
-            const QString path = largeDatabase_->filePath(QStringLiteral("PRICE.vdb"));
-            createPriceDatabase(path);
-            db::Connection priceDb(path);
+        return priceDatabaseMadeOnce(largeDatabase_, [this](db::Connection& priceDb) {
             search::bench::generateOffers(priceDb, offers_, 40, 20240305, true);
             rate_settings::storeRate(priceDb, CurrencyUSD, 90);
             rate_settings::storeRate(priceDb, CurrencyEUR, 100);
             RepriceForeignGoods(priceDb, StoredCurrencyRates(priceDb).table, PriceRounding{});
-            priceDb.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        }
-        return largeDatabase_->filePath(QStringLiteral("PRICE.vdb"));
+        });
+    }
+
+    // The own catalogue of a tenth of `offers` goods in 2,000 groups over
+    // three levels, each good with ten offers of the combined price from
+    // ten suppliers whose lists are of today: the input of the export run
+    // and of the minimum-price recalculation. Made once per run.
+    QString cataloguePriceDatabase()
+    {
+        return priceDatabaseMadeOnce(catalogueDatabase_, [this](db::Connection& priceDb) {
+            constexpr int kOffersPerGood = 10;
+            bench::generateCatalogue(priceDb, std::max(1, offers_ / kOffersPerGood), 2000);
+            bench::addCombinedPriceOffers(priceDb, kOffersPerGood);
+            const qint64 today = db::dayNumber(QDate::currentDate());
+            db::Transaction transaction(priceDb);
+            db::Statement supplier = priceDb.prepare(QStringLiteral(
+                "INSERT INTO postavshik (Postavshik, Obrab, Dates, Obrab_Def) VALUES (?1, 'True', ?2, 'True')"));
+            for (int k = 1; k <= kOffersPerGood; ++k) {
+                supplier.bindText(1, QStringLiteral("Поставщик %1").arg(k)).bindInt(2, today);
+                supplier.execute();
+                supplier.reset();
+            }
+            db::Statement dated = priceDb.prepare(QStringLiteral("UPDATE svod SET Dates = ?1"));
+            dated.bindInt(1, today).execute();
+            transaction.commit();
+        });
     }
 
     // An installation whose data folder already holds its databases (a
@@ -215,11 +242,28 @@ public:
     }
 
 private:
+    // PRICE.vdb in `folder`, made and filled by `fill` on the first call
+    // and checkpointed, so that copies of the file are whole.
+    static QString priceDatabaseMadeOnce(std::unique_ptr<QTemporaryDir>& folder,
+                                         const std::function<void(db::Connection&)>& fill)
+    {
+        if (!folder) {
+            folder = std::make_unique<QTemporaryDir>();
+            const QString path = folder->filePath(QStringLiteral("PRICE.vdb"));
+            createPriceDatabase(path);
+            db::Connection priceDb(path);
+            fill(priceDb);
+            priceDb.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        return folder->filePath(QStringLiteral("PRICE.vdb"));
+    }
+
     const int offers_;
     const char* name_ = "";
     const char* suffix_ = "";
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<QTemporaryDir> largeDatabase_;
+    std::unique_ptr<QTemporaryDir> catalogueDatabase_;
     SilentFeed feed_;
 };
 
@@ -422,6 +466,86 @@ void olderLoadingQueue(Bench& bench)
     bench.measureOnWindowThread([&] { baseline.run(); });
 }
 
+// A modal window of the menu "Экспорт" opened by its item; once it is up,
+// `press` presses its button. Ended when the window has closed itself at
+// the end of its run.
+void measureMenuWindow(Bench& bench, Program& program, const char* item, const char* window,
+                       const std::function<void(QDialog*)>& press)
+{
+    auto* action = windowChild<QAction>(program, item);
+    bool closed = false;
+    bench.measure(
+        [&] {
+            QTimer::singleShot(0, program.Form_main(), [&] { press(windowChild<QDialog>(program, window)); });
+            action->trigger(); // the window's own loop, until it closes
+            closed = true;
+        },
+        [&] { return closed; });
+}
+
+// Connections of their own to the databases a program of the bench's
+// installation works on, for the baselines.
+struct ProgramDatabases {
+    explicit ProgramDatabases(Bench& bench)
+        : price(bench.folder() + QStringLiteral("data/PRICE.vdb")),
+          order(bench.folder() + QStringLiteral("data/BaseZakaz.vdb"))
+    {
+    }
+    db::Connection price;
+    db::Connection order;
+};
+
+// The program started on the generated catalogue, idle.
+std::unique_ptr<Program> startOnCatalogue(Bench& bench)
+{
+    const ProgramOptions options = bench.installation(bench.cataloguePriceDatabase());
+    QFile::copy(QStringLiteral(VELMORA_PROGRAM_DIR "/Price-List.xlsx"),
+                options.folders.programFolder + QStringLiteral("Price-List.xlsx"));
+    auto program = std::make_unique<Program>(options);
+    startIdle(*program);
+    return program;
+}
+
+// "Экспорт" with every switch on: the recalculation, Price_Out, price.dbf,
+// the managers' database, the price list and the catalogue workbook.
+void exportRun(Bench& bench)
+{
+    sheet::setDesktopOpeningEnabled(false);
+    const std::unique_ptr<Program> program = startOnCatalogue(bench);
+    measureMenuWindow(bench, *program, "ExportOut", "Form_Export", [](QDialog* window) {
+        for (QCheckBox* box : window->findChildren<QCheckBox*>())
+            box->setChecked(true);
+        window->findChild<QPushButton*>(QStringLiteral("Button_Export"))->click();
+    });
+
+    output::ExportRunInput input;
+    input.programFolder = bench.folder() + QStringLiteral("program/");
+    input.today = QDate::currentDate();
+    input.switches = {true, true, true, true, true};
+    bench.measureOnWindowThread([&] {
+        ProgramDatabases databases(bench);
+        output::RunExport(databases.price, databases.order, input);
+    });
+}
+
+// "Пересчет минимальных цен" for all goods: "Пересчитать цены".
+void minPriceRecalc(Bench& bench)
+{
+    const std::unique_ptr<Program> program = startOnCatalogue(bench);
+    measureMenuWindow(bench, *program, "MinPrice", "Form_MinPrice", [](QDialog* window) {
+        window->findChild<QPushButton*>(QStringLiteral("Button_Recalc"))->click();
+    });
+
+    output::RecalcRequest request;
+    request.resetSupplierTicks = false;
+    request.today = QDate::currentDate();
+    bench.measureOnWindowThread([&] {
+        ProgramDatabases databases(bench);
+        SettingsStore settings(databases.order);
+        output::RecalcMinPrices(databases.price, output::readMinPriceSettings(settings, 2, QString()), request);
+    });
+}
+
 struct Operation {
     const char* name;
     void (*run)(Bench&);
@@ -433,6 +557,8 @@ const Operation kOperations[] = {
     {"rate_change_reprice", rateChangeReprice},
     {"automatic_matching_100k", automaticMatching},
     {"older_loading_queue_100k", olderLoadingQueue},
+    {"export_run", exportRun},
+    {"min_price_recalc", minPriceRecalc},
 };
 
 } // namespace
