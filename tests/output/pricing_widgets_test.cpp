@@ -3,6 +3,7 @@
 #include "pricing_fixture.h"
 
 #include "output/export/form_export.h"
+#include "output/parameters/form_parametr.h"
 #include "output/pricing/form_min_price.h"
 #include "output/pricing/form_nacen.h"
 #include "output/pricing/form_nacen_set.h"
@@ -11,7 +12,9 @@
 #include "storage/settings_store.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSignalSpy>
@@ -161,6 +164,7 @@ TEST_F(PricingWindowsTest, TheRecalculationStoppedLeavesEveryPriceAsItWas)
     findControl<QPushButton>(&window, "Button_Recalc")->click();
     EXPECT_TRUE(window.isRunning());
     EXPECT_TRUE(findControl<QPushButton>(&window, "Button_Cancel")->isVisible());
+    EXPECT_TRUE(findControl<QProgressBar>(&window, "ProgressBar_Recalc")->isVisible());
     EXPECT_FALSE(findControl<QPushButton>(&window, "Button_Recalc")->isVisible());
     EXPECT_FALSE(findControl<QTableWidget>(&window, "DBGrid_Postav")->isEnabled());
     findControl<QPushButton>(&window, "Button_Cancel")->click();
@@ -251,6 +255,108 @@ TEST_F(PricingWindowsTest, TheExportRunCancelledLeavesEveryOutputFileAsItWas)
     EXPECT_EQ(queryRows(priceDb, QStringLiteral("SELECT Dates FROM parametr ORDER BY Id")), dates);
     EXPECT_EQ(messages, QStringList{exportStoppedLine(false)});
     EXPECT_FALSE(window.isVisible());
+}
+
+// The run's notes come in one report once every file is in place, never in
+// a box that holds the run up halfway: the recalculation's line (a stale
+// offer dropped, the good it priced left without a price), then the file.
+TEST_F(PricingWindowsTest, TheExportRunTellsItsNotesInOneReportAtTheEnd)
+{
+    QTemporaryDir program;
+    addGroup(1, 0, 1, QStringLiteral("Все"));
+    addSupplier(QStringLiteral("Альфа"));
+    addSupplier(QStringLiteral("Старый"), true, today() - 30);
+    addGood(1, 1, QStringLiteral("Чайник"), 100);
+    addGood(2, 1, QStringLiteral("Утюг"), 100);
+    addOffer(1, QStringLiteral("Альфа"), 80);
+    addOffer(2, QStringLiteral("Старый"), 90, today() - 30);
+    settings.write(QStringLiteral("CheckBox_DBF"), QStringLiteral("TypeBoolean"), QStringLiteral("-1"));
+    const QString dbf = program.filePath(QStringLiteral("База DBF/price.dbf"));
+    std::vector<bool> fileInPlace;
+    dialogs.message = [&](const QString& text) {
+        messages << text;
+        fileInPlace.push_back(QFileInfo::exists(dbf));
+    };
+    Form_Export window(priceDb, settings, program.path());
+    window.setDialogs(dialogs);
+    window.setClock([] { return kToday; });
+    window.show();
+    ASSERT_TRUE(findControl<QCheckBox>(&window, "CheckBox_Price")->isChecked());
+    QSignalSpy exported(&window, &Form_Export::exported);
+    findControl<QPushButton>(&window, "Button_Export")->click();
+    ASSERT_TRUE(exported.wait(30000));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Пересчет цен: удалено устаревших предложений поставщиков - 1, "
+                                                   "товаров осталось без цены - 1\r")
+                                    + writtenFileLine(dbf)});
+    EXPECT_EQ(fileInPlace, std::vector<bool>{true});
+    EXPECT_EQ(prices(2).section(u'|', 1, 1), QStringLiteral("0"));
+}
+
+// The folders typed in "Параметры" take the export's files (an absolute
+// one as it stands, a relative one under the program folder), each row on
+// its own; where none is typed, a file goes to its folder beside the
+// program.
+TEST_F(PricingWindowsTest, TheExportWritesIntoTheFoldersTheParametersWindowSets)
+{
+    addGroup(1, 0, 1, QStringLiteral("Все"));
+    addGood(1, 1, QStringLiteral("Товар"), 10);
+    for (const char* name : {"CheckBox_DBF", "CheckBox_Access", "CheckBox_KatExcel"})
+        settings.write(QLatin1String(name), QStringLiteral("TypeBoolean"), QStringLiteral("-1"));
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.path() + u'/';
+    struct Case {
+        const char* what;
+        QString catalogueFolder, dbfFolder, managersFolder; // typed into Edit_Path, Edit_DBF, Edit_Access
+        // Where the files go; "~/" is the program folder.
+        QString catalogue, dbf, managers;
+    };
+    const Case cases[] = {
+        {"none set", {}, {}, {},
+         QStringLiteral("~/Каталог Excel/Каталог.xlsx"), QStringLiteral("~/База DBF/price.dbf"),
+         QStringLiteral("~/База Access/База для менеджеров.sqlite")},
+        {"each set", other + QStringLiteral("Каталоги/"), other + QStringLiteral("1С"), QStringLiteral("Менеджеры"),
+         other + QStringLiteral("Каталоги/Каталог.xlsx"), other + QStringLiteral("1С/price.dbf"),
+         QStringLiteral("~/Менеджеры/База для менеджеров.sqlite")},
+        {"one set", {}, other + QStringLiteral("Бухгалтерия/"), {},
+         QStringLiteral("~/Каталог Excel/Каталог.xlsx"), other + QStringLiteral("Бухгалтерия/price.dbf"),
+         QStringLiteral("~/База Access/База для менеджеров.sqlite")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir program;
+        Form_parametr parameters(priceDb, orderDb, dataFolder());
+        parameters.show();
+        findControl<QLineEdit>(&parameters, "Edit_Path")->setText(c.catalogueFolder);
+        findControl<QLineEdit>(&parameters, "Edit_DBF")->setText(c.dbfFolder);
+        findControl<QLineEdit>(&parameters, "Edit_Access")->setText(c.managersFolder);
+        findControl<QPushButton>(&parameters, "Button_OutSet")->click();
+
+        Form_Export window(priceDb, settings, program.path());
+        window.setDialogs(dialogs);
+        window.setClock([] { return kToday; });
+        window.setHandOver([](const QString&) {});
+        window.show();
+        findControl<QCheckBox>(&window, "CheckBox_Price")->setChecked(false);
+        QSignalSpy exported(&window, &Form_Export::exported);
+        messages.clear();
+        findControl<QPushButton>(&window, "Button_Export")->click();
+        ASSERT_TRUE(exported.wait(30000));
+        QStringList written;
+        for (QString path : {c.dbf, c.managers, c.catalogue}) {
+            path.replace(QStringLiteral("~/"), program.path() + u'/');
+            EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+            written << writtenFileLine(path);
+        }
+        EXPECT_EQ(messages, QStringList{written.join(u'\r')});
+        QStringList made = QDir(program.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        made.sort();
+        QStringList expected;
+        for (const QString& path : {c.catalogue, c.dbf, c.managers})
+            if (path.startsWith(QStringLiteral("~/")))
+                expected << path.mid(2).section(u'/', 0, 0);
+        expected.sort();
+        EXPECT_EQ(made, expected) << "only the folders of the files are made beside the program";
+    }
 }
 
 } // namespace
