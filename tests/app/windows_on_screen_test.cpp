@@ -231,20 +231,35 @@ TEST(WindowsOnScreen, TheMainWindowKeepsItsSizeWhenThePanelsOpen)
 }
 
 // The chart beside the goods compares the first offers found: its title,
-// its axes' labels and its suppliers whole, also with the goods card open
-// below the grid (where the chart has less height).
+// its axes' labels and its suppliers whole, none over another, also with
+// the goods card open below the grid (where the chart has less height).
+// Short names beside prices in the thousands always find room for it; the
+// wide grid of long offers leaves it room on a larger screen only, where
+// "11 Техносила-Опт" must still show whole.
 TEST(WindowsOnScreen, ThePriceChartShowsItsTextsWhole)
 {
-    const std::unique_ptr<Started> s = startOver(addComparedOffers);
-    ASSERT_TRUE(s);
-    Form_main& form = *s->form;
-    searchFor(form, QStringLiteral("кабель"));
-    auto* chart = findControl<QWidget>(&form, "Chart_Postav");
-    ASSERT_TRUE(chart->isVisible());
-    EXPECT_EQ(textsCutOnceSettled(form), QStringList{});
-    ASSERT_TRUE(openCardOfFirstRow(form));
-    EXPECT_EQ(textsCutOnceSettled(form), QStringList{}) << "with the card open";
-    form.close();
+    const struct {
+        std::function<void(WiredInstallation&)> offers;
+        QString search;
+        bool alwaysShown;
+    } cases[] = {
+        {addComparedOffers, QStringLiteral("кабель"), true},
+        {addLongOffers, QStringLiteral("перфоратор"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search.toStdString());
+        const std::unique_ptr<Started> s = startOver(c.offers);
+        ASSERT_TRUE(s);
+        Form_main& form = *s->form;
+        searchFor(form, c.search);
+        auto* chart = findControl<QWidget>(&form, "Chart_Postav");
+        if (c.alwaysShown)
+            ASSERT_TRUE(chart->isVisible());
+        EXPECT_EQ(textsCutOnceSettled(form), QStringList{});
+        ASSERT_TRUE(openCardOfFirstRow(form));
+        EXPECT_EQ(textsCutOnceSettled(form), QStringList{}) << "with the card open";
+        form.close();
+    }
 }
 
 // Their cells, each against its column as the grid draws it: the style's

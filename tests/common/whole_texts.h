@@ -120,21 +120,55 @@ inline void checkTabs(const QTabBar* bar, const QString& where, QStringList& fou
 }
 
 // The texts a graphics view draws (a chart's title and axis labels): the
-// chart shortens one that has no room to "..." at its end.
+// chart shortens one that has no room to "..." at its end, draws one that
+// its layout squeezed partly past the view's edge, and may set one over
+// another.
 inline void checkGraphicsTexts(const QGraphicsView* view, const QString& where, QStringList& found)
 {
     if (!view->scene())
         return;
+    struct Drawn {
+        QString text;
+        QRectF ink;  // where its glyphs lie, in the view's pixels
+    };
+    QList<Drawn> drawn;
+    const QRectF shown = view->viewport()->rect();
     for (const QGraphicsItem* item : view->scene()->items()) {
         if (!item->isVisible())
             continue;
         QString text;
-        if (const auto* rich = dynamic_cast<const QGraphicsTextItem*>(item))
+        QFont font;
+        if (const auto* rich = dynamic_cast<const QGraphicsTextItem*>(item)) {
             text = rich->toPlainText();
-        else if (const auto* simple = dynamic_cast<const QGraphicsSimpleTextItem*>(item))
+            font = rich->font();
+        } else if (const auto* simple = dynamic_cast<const QGraphicsSimpleTextItem*>(item)) {
             text = simple->text();
+            font = simple->font();
+        }
+        if (text.isEmpty())
+            continue;
         if (text.endsWith(QStringLiteral("...")) || text.endsWith(QChar(0x2026)))
             found << QStringLiteral("%1: %2 shows \"%3\"").arg(where, nameOf(view), text);
+        // An item's bounding box holds the text's margins too: the glyphs
+        // are the line's width and its font's height, centred in it.
+        const QRectF box = view->mapFromScene(item->sceneBoundingRect()).boundingRect();
+        const QFontMetricsF metrics(font);
+        QSizeF ink(0, 0);
+        for (const QString& line : text.split(u'\n')) {
+            ink.rwidth() = std::max(ink.width(), metrics.horizontalAdvance(line));
+            ink.rheight() += metrics.height();
+        }
+        ink = ink.boundedTo(box.size());
+        drawn.push_back({text, QRectF(box.center() - QPointF(ink.width() / 2, ink.height() / 2), ink)});
+    }
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        // A pixel of rounding either way is no cut.
+        if (!shown.adjusted(-1, -1, 1, 1).contains(drawn[i].ink))
+            found << QStringLiteral("%1: %2 draws \"%3\" past its edge").arg(where, nameOf(view), drawn[i].text);
+        for (qsizetype j = i + 1; j < drawn.size(); ++j)
+            if (drawn[i].ink.adjusted(1, 1, -1, -1).intersects(drawn[j].ink.adjusted(1, 1, -1, -1)))
+                found << QStringLiteral("%1: %2 draws \"%3\" over \"%4\"")
+                             .arg(where, nameOf(view), drawn[i].text, drawn[j].text);
     }
 }
 

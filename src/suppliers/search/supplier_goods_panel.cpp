@@ -35,7 +35,6 @@ SupplierGoodsPanel::SupplierGoodsPanel(const db::Connection& priceDb, QWidget* p
     searchBar_->setReporter([this](const QString& message) { report(message); });
     card_ = new GoodsCard([this](const QString& supplier) { return readSupplierContacts(priceDb_, supplier); }, this);
     chart_ = new SupplierPriceChart(this);
-    chart_->setFixedWidth(260);
     history_ = new PriceHistoryPopup(this);
     Button_SortClear = new QToolButton(this);
     Button_SortClear->setObjectName(QStringLiteral("Button_SortClear"));
@@ -61,11 +60,13 @@ SupplierGoodsPanel::SupplierGoodsPanel(const db::Connection& priceDb, QWidget* p
 
     connect(controller_, &GoodsSearchController::searched, this, [this](int row) {
         grid_->showRow(row);
+        // The chart's width follows its names: drawn first, it is placed
+        // at the width it takes.
+        chart_->DrawSupplierPriceChart(*model_);
         placeChart();
         grid_->FitTovarColumns();
         showCurrentRow(row);
         Button_SortClear->show();
-        chart_->DrawSupplierPriceChart(*model_);
         countFound();
     });
     connect(controller_, &GoodsSearchController::searchFailed, this, [this](const QString& m) { report(m); });

@@ -5,10 +5,12 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QHorizontalBarSeries>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmora::search {
 
@@ -43,12 +45,39 @@ SupplierPriceChart::SupplierPriceChart(QWidget* parent) : QChartView(parent)
     values_->setTickCount(3);
     c->addAxis(values_, Qt::AlignBottom);
     series_->attachAxis(values_);
+    fitWidthToLabels();
 }
 
 void SupplierPriceChart::DrawSupplierPriceChart(const SupplierGoodsModel& model)
 {
     bars_ = supplierPriceBars(model);
+    fitWidthToLabels();
     drawBars();
+}
+
+// The chart gives the axis of the names at most two fifths of the width
+// inside its margins, and draws a longer name past the chart's edge: it
+// widens for the longest name of its bars, so that the column does not
+// change as bars come and go with the height. A name too long even for
+// the widest column is shortened to "..." (the grid beside it shows it).
+void SupplierPriceChart::fitWidthToLabels()
+{
+    constexpr int narrowest = 260;
+    constexpr int widest = 420;
+    constexpr double axisShare = 0.4;
+    // The axis adds its labels' padding and the tick mark to the longest.
+    constexpr int besideTheLabel = 8;
+    const QFontMetrics metrics(categories_->labelsFont());
+    int longest = 0;
+    for (const PriceBar& bar : bars_)
+        longest = std::max(longest, metrics.horizontalAdvance(bar.label));
+    const QMargins margins = chart()->margins();
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    chart()->layout()->getContentsMargins(&left, &top, &right, &bottom);
+    const int outside = 2 * frameWidth() + margins.left() + margins.right() + int(std::ceil(left + right));
+    const int wanted = int(std::ceil((longest + besideTheLabel) / axisShare)) + outside;
+    setFixedWidth(std::clamp(wanted, narrowest, widest));
+    categories_->setTruncateLabels(wanted > widest);
 }
 
 // The chart shows an axis label only where it does not touch the one

@@ -21,7 +21,8 @@ QVector<PriceBar> supplierPriceBars(const SupplierGoodsModel& model, int limit =
 
 // Chart_Postav: the prices of the first offers found, one bar each
 // beside its label, the first on top; as many as have room for their
-// label, up to the bars of the result.
+// label, up to the bars of the result. It is as wide as its labels need,
+// within a narrow column's bounds.
 class SupplierPriceChart : public QChartView {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ protected:
 private:
     double barHeight() const;
     int heightBesideThePlot() const;
+    void fitWidthToLabels();
     int barsThatFit() const;
     void drawBars();
 
