@@ -3,10 +3,13 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QFile>
 #include <QFont>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -79,6 +82,25 @@ TEST(SheetView, AFileThatCannotBeReadKeepsWhatWasShown)
     view.closeWorkbook();
     EXPECT_FALSE(view.hasWorkbook());
     EXPECT_EQ(view.currentCell().isValid(), false);
+}
+
+// A workbook that stopped reading while shown: picking another sheet
+// closes it and says why where the path stood; nothing leaves the tab bar.
+TEST(SheetView, ASheetPickedFromAFileThatNoLongerReadsIsToldInTheView)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    ASSERT_TRUE(QFile::copy(fixture("sample.xlsx"), path));
+    SheetView view;
+    view.openWorkbook(path);
+    QFile broken(path);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("not a workbook");
+    broken.close();
+
+    view.findChild<QTabBar*>(QStringLiteral("TabBar_Sheets"))->setCurrentIndex(1);
+    EXPECT_FALSE(view.hasWorkbook());
+    EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("Label_SheetPath"))->text().contains(path));
 }
 
 TEST(SheetView, APickedCellCarriesItsLookAndItsColumnsWidth)

@@ -3,6 +3,7 @@
 #include "platform/spreadsheet/cell_ref.h"
 #include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/view/view_placement.h"
+#include "platform/widgets/guarded.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -137,14 +138,7 @@ bool SheetPicker::openFromField(QLineEdit* pathField, const std::function<QStrin
             return false;
         pathField->setText(path);
     }
-    try {
-        open(path);
-    } catch (const SheetError& e) {
-        if (error)
-            error(e.message());
-        return false;
-    }
-    return true;
+    return guarded(error, [this, &path] { open(path); });
 }
 
 void SheetPicker::listSheets(QComboBox* list) const

@@ -2,6 +2,7 @@
 
 #include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/view/sheet_grid_model.h"
+#include "platform/widgets/guarded.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -71,9 +72,11 @@ SheetView::SheetView(QWidget* parent)
     resize(900, 600);
 
     connect(grid_, &QTableView::clicked, this, &SheetView::onClicked);
+    // A workbook that no longer reads is closed; the view says why where
+    // its path stood.
     connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
         if (!state_->switching && tab >= 0)
-            showSheet(tab + 1);
+            guarded([this](const QString& text) { status_->setText(text); }, [this, tab] { showSheet(tab + 1); });
     });
 }
 
