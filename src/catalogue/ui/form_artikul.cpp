@@ -2,6 +2,7 @@
 
 #include "ui_form_artikul.h"
 
+#include "platform/widgets/guarded.h"
 #include "storage/settings_store.h"
 
 namespace velmora::catalogue {
@@ -21,7 +22,7 @@ Form_Artikul::~Form_Artikul() = default;
 
 void Form_Artikul::showEvent(QShowEvent* event)
 {
-    FormShow();
+    guarded(messages_, [this] { FormShow(); });
     QDialog::showEvent(event);
 }
 
@@ -79,8 +80,8 @@ void Form_Artikul::Button_OKClick()
             messages_(refusal);
         return;
     }
-    writeArticleSettings(settings_, shown);
-    accept();
+    if (guarded(messages_, [&] { writeArticleSettings(settings_, shown); }))
+        accept();
 }
 
 } // namespace velmora::catalogue
