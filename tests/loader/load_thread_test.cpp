@@ -1,5 +1,6 @@
 // The load queue panel with its real thread, loader and exports.
 #include "loader_test_support.h"
+#include "../common/small_disk.h"
 
 #include "platform/files/cp1251.h"
 #include "platform/files/ini_file.h"
@@ -22,8 +23,12 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace velmora::loader::test {
 namespace {
+
+using velmora::testing::SmallDisk;
 
 // A disk that fills up: every connection opened to the database at `path`
 // while this lives (the load thread's own among them) lets it grow to
@@ -282,15 +287,62 @@ TEST_F(ThreeLists, StopAfterTheFirstListEndsTheRunAfterIt)
     EXPECT_TRUE(Button(panel)->isEnabled());
 }
 
+// Where the disk fills: the engine's page limit on the price database
+// alone, or a small file system of its own that holds both databases and
+// the lists' files, and so their exports.
+enum class FullDisk { PageLimit, SmallFileSystem };
+
+class ADiskThatFills : public ThreeLists, public ::testing::WithParamInterface<FullDisk> {
+protected:
+    // Puts the databases and the lists' files on `folder`, the lists'
+    // paths with them.
+    void MoveOnto(const QString& folder)
+    {
+        {
+            db::Statement paths =
+                dbs.price.prepare(QStringLiteral("UPDATE AllPostavSetup SET Path = replace(Path, ?1, ?2)"));
+            paths.bindText(1, dbs.dir.path()).bindText(2, folder);
+            paths.execute();
+        }
+        dbs.price.close();
+        dbs.order.close();
+        QDir().mkpath(folder + QStringLiteral("/prices"));
+        for (const QString& file : QDir(dbs.dir.filePath(QStringLiteral("prices"))).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(dbs.dir.filePath(QStringLiteral("prices/") + file), folder + QStringLiteral("/prices/") + file));
+        for (QString* path : {&dbs.pricePath, &dbs.orderPath}) {
+            const QString moved = folder + u'/' + QFileInfo(*path).fileName();
+            ASSERT_TRUE(QFile::copy(*path, moved));
+            *path = moved;
+        }
+        dbs.price.open(dbs.pricePath);
+        dbs.order.open(dbs.orderPath);
+    }
+};
+
 // The disk fills while the first list loads: that list fails with the
 // reason in Russian and keeps its old offers, the lists after it are tried
-// (the third loads), and the run's end counts the first among the failed.
-TEST_F(ThreeLists, ADiskThatFillsDuringTheFirstListFailsItKeepsItsOffersAndTriesTheRest)
+// (the third loads and is exported), and the run's end counts the first
+// among the failed. The room the failed load took in the write-ahead log
+// is given back: the third list and its export find the room there was
+// before.
+TEST_P(ADiskThatFills, DuringTheFirstListFailsItKeepsItsOffersAndTriesTheRest)
 {
     FirstListReadsLargeFile(20000);
     InsertOffers(dbs.price, first, 5);
-    // Room for the small lists, not for 20,000 offers.
-    const PageLimit full(dbs.pricePath, dbs.price.scalar(QStringLiteral("PRAGMA page_count")).toLongLong() + 40);
+    QString home = dbs.dir.path();
+    std::optional<PageLimit> pageLimit;
+    std::optional<SmallDisk> disk;
+    if (GetParam() == FullDisk::PageLimit) {
+        // Room for the small lists, not for 20,000 offers.
+        pageLimit.emplace(dbs.pricePath, dbs.price.scalar(QStringLiteral("PRAGMA page_count")).toLongLong() + 40);
+    } else {
+        home = dbs.dir.filePath(QStringLiteral("disk"));
+        disk.emplace(home);
+        if (!disk->mounted())
+            GTEST_SKIP() << "no right to mount a file system here";
+        ASSERT_NO_FATAL_FAILURE(MoveOnto(home));
+        disk->leaveRoom(1 << 20);
+    }
 
     LoadQueuePanel panel(Environment());
     panel.setQueueNames({first, second, third});
@@ -305,10 +357,16 @@ TEST_F(ThreeLists, ADiskThatFillsDuringTheFirstListFailsItKeepsItsOffersAndTries
         EXPECT_FALSE(status.contains(QStringLiteral("full"))) << status.toStdString();
     EXPECT_EQ(ReadOffers(dbs.price, first).size(), 5u) << "its old offers";
     EXPECT_EQ(ReadOffers(dbs.price, third).size(), 3u) << "the later list loaded";
-    EXPECT_EQ(statuses.last(), QStringLiteral("Загружено 1 из 3, с ошибками: Первый, Второй    Папка: ") +
-                                   dbs.dir.filePath(QStringLiteral("prices/Export")));
+    EXPECT_EQ(statuses.last(), QStringLiteral("Загружено 1 из 3, с ошибками: Первый, Второй    Папка: ") + home +
+                                   QStringLiteral("/prices/Export"));
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/prices/Export/Третий.xlsx")));
     EXPECT_EQ(Button(panel)->text(), kStartLoadCaption);
 }
+
+INSTANTIATE_TEST_SUITE_P(Disks, ADiskThatFills, ::testing::Values(FullDisk::PageLimit, FullDisk::SmallFileSystem),
+                         [](const auto& info) {
+                             return std::string(info.param == FullDisk::PageLimit ? "PageLimit" : "SmallFileSystem");
+                         });
 
 // The run reports its end (the button says "Загрузить прайс-листы") a
 // moment before its thread has ended: a press then starts the next run

@@ -166,6 +166,11 @@ void Connection::checkpoint()
         throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)), rc);
 }
 
+bool Connection::truncateLog() noexcept
+{
+    return db_ && sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+}
+
 bool Connection::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
 
 qint64 Connection::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }

@@ -72,6 +72,11 @@ public:
     // file, as far as no reader of an older state still needs them, and
     // makes them durable (a passive checkpoint: it never waits for a lock).
     void checkpoint();
+    // As checkpoint(), waiting up to the busy timeout for the readers of
+    // older pages, then cuts the log file to nothing: a log that grew with
+    // a transaction that was rolled back gives its room on the disk back.
+    // False when the copy could not be made whole (the log stays as it is).
+    bool truncateLog() noexcept;
 
     sqlite3* handle() const { return db_; }
 

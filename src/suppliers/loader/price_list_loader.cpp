@@ -485,6 +485,12 @@ LoadResult StorePriceList(db::Connection& priceDb, db::Connection& settingsDb, c
         // The transaction has rolled back: the list keeps its offers.
         if (!error.diskFull())
             throw;
+        // The log keeps the room the offers that did not fit took in it:
+        // cut back, the disk has the room it had before this load for the
+        // lists and the exports after it.
+        if (request.logCopy)
+            request.logCopy->wait();
+        priceDb.truncateLog();
         result.loaded = false;
         result.offerCount = 0;
         result.errorText = DiskFullText(name);
