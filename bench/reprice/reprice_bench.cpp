@@ -4,7 +4,11 @@
 // prices. The goal is a time per offer flat within 20 % from the smallest
 // size to the largest (the re-pricing grows in a straight line).
 //
-//   reprice [offers...]     (default 100000 1000000 5000000)
+// Each figure is the fastest of several runs (the re-pricings alternate
+// between two rate tables, so each rewrites the same half of the offers):
+// on a machine shared with other work one run can be slowed by a third.
+//
+//   reprice [--runs N] [offers...]     (default 3 runs; 100000 1000000 5000000)
 #include "platform/db/connection.h"
 #include "storage/goods_search_index.h"
 #include "storage/schema.h"
@@ -18,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string_view>
 #include <vector>
 
 using namespace velmora;
@@ -78,7 +83,7 @@ struct SizeFigures {
     double microsPerOffer(double s) const { return s * 1e6 / offers; }
 };
 
-SizeFigures measure(int offers)
+SizeFigures measure(int offers, int runs)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("PRICE.vdb"));
@@ -97,23 +102,28 @@ SizeFigures measure(int offers)
     SizeFigures figures;
     figures.offers = offers;
 
-    // The plain baseline: the engine reading the same offers once.
-    clock.restart();
-    const double sum = priceDb
-                           .scalar(QStringLiteral("SELECT total(p.PriceOut + v.Price) FROM AllTovarValuta AS v"
-                                                  " JOIN AllTovarPostav AS p ON p.Number = v.ID_Tovar"))
-                           .toDouble();
-    figures.baseline = seconds(clock);
-
     CurrencyTable after = before;
     after.rates = {91.5678, 99.1234, 1, 28.9876, 2.4012};
-    clock.restart();
-    figures.rewritten = RepriceForeignGoods(priceDb, after, rounding).offersChanged;
-    figures.reprice = seconds(clock);
+    const auto fastest = [](double& best, double s) { best = best == 0 ? s : std::min(best, s); };
+    double sum = 0;
+    for (int run = 0; run < runs; ++run) {
+        // The plain baseline: the engine reading the same offers once.
+        clock.restart();
+        sum = priceDb
+                  .scalar(QStringLiteral("SELECT total(p.PriceOut + v.Price) FROM AllTovarValuta AS v"
+                                         " JOIN AllTovarPostav AS p ON p.Number = v.ID_Tovar"))
+                  .toDouble();
+        fastest(figures.baseline, seconds(clock));
 
-    clock.restart();
-    RepriceForeignGoods(priceDb, after, rounding);
-    figures.again = seconds(clock);
+        const CurrencyTable& next = run % 2 ? before : after;
+        clock.restart();
+        figures.rewritten = RepriceForeignGoods(priceDb, next, rounding).offersChanged;
+        fastest(figures.reprice, seconds(clock));
+
+        clock.restart();
+        RepriceForeignGoods(priceDb, next, rounding);
+        fastest(figures.again, seconds(clock));
+    }
     if (sum <= 0)
         std::printf("(empty baseline)\n");
     return figures;
@@ -125,14 +135,19 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::max(1, std::atoi(argv[i])));
+    int runs = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else
+            sizes.push_back(std::max(1, std::atoi(argv[i])));
+    }
     if (sizes.empty())
         sizes = {100000, 1000000, 5000000};
 
     std::vector<SizeFigures> all;
     for (int offers : sizes)
-        all.push_back(measure(offers));
+        all.push_back(measure(offers, runs));
 
     std::printf("\n%9s %10s %12s %14s %16s %12s %10s\n", "offers", "rewritten", "reprice s", "us per offer",
                 "baseline us/off", "same rates s", "vs base");
