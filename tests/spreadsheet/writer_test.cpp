@@ -1,4 +1,5 @@
 #include "sheet_test_support.h"
+#include "../common/small_disk.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -349,6 +350,35 @@ TEST(Saving, FailedSavesLeaveNoPartialFileAndKeepTheOldOne)
     EXPECT_EQ(WorkbookReader(path).sheetCount(), 3);
     // Nothing else is left in the folder: no temporary files.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("книга.xlsx")});
+}
+
+// A disk that fills while the workbook is written: the message names the
+// file that was to be saved (not its temporary) and says why in Russian;
+// the old file stays byte for byte and no temporary is left.
+TEST(Saving, ADiskWithoutRoomIsSaidAndTheOldFileKept)
+{
+    QTemporaryDir dir;
+    const testing::SmallDisk disk(dir.filePath(QStringLiteral("диск")));
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a file system here";
+    const QString path = dir.filePath(QStringLiteral("диск/книга.xlsx"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("старое содержимое");
+    old.close();
+    const QByteArray before = fileHash(path);
+    disk.leaveRoom(0);
+
+    try {
+        makeSample().saveAs(path);
+        ADD_FAILURE() << "saved on a full disk";
+    } catch (const SheetError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Не удалось записать книгу \"") + path +
+                      QStringLiteral("\": на диске нет места. Освободите место на диске и повторите."));
+    }
+    EXPECT_EQ(fileHash(path), before);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{QStringLiteral("книга.xlsx")});
 }
 
 // Saving lowers libxlsxwriter's deflate level: the zip records the level

@@ -48,7 +48,7 @@ struct RowStream::State {
           sheetIndex(sheetIndex),
           sheet(book.sheet(sheetIndex).store()),
           target(path, book.sourcePath()),
-          out(book.styles(), target.temporaryPath(), true),
+          out(book.styles(), target, true),
           frameFormulas(sheet),
           links(sheet.hyperlinks),
           frameRows(lastFrameRow(sheet))

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace velmora::sheet {
 
@@ -180,16 +181,16 @@ void SaveTarget::commit()
                              .arg(path_));
 }
 
-XlsxOutput::XlsxOutput(const StyleTable& styles, const QString& file, bool constantMemory)
-    : styles_(styles), file_(file)
+XlsxOutput::XlsxOutput(const StyleTable& styles, const SaveTarget& target, bool constantMemory)
+    : styles_(styles), shownName_(target.path())
 {
     lxw_workbook_options options{};
     options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
     options.use_zip64 = LXW_TRUE;
-    const QByteArray name = QFile::encodeName(file);
+    const QByteArray name = QFile::encodeName(target.temporaryPath());
     wb_ = workbook_new_opt(name.constData(), &options);
     if (!wb_)
-        throw SheetError(QStringLiteral("Не удалось создать файл \"%1\"").arg(file));
+        throw SheetError(QStringLiteral("Не удалось создать файл \"%1\"").arg(shownName_));
 }
 
 XlsxOutput::~XlsxOutput()
@@ -202,10 +203,18 @@ void XlsxOutput::close()
 {
     lxw_workbook* wb = wb_;
     wb_ = nullptr;
+    errno = 0;
     const lxw_error rc = workbook_close(wb);
+    // The library says only that the zip file could not be written; the
+    // system's reason is still in errno.
+    const int reason = errno;
+    if (rc != LXW_NO_ERROR && (reason == ENOSPC || reason == EDQUOT))
+        throw SheetError(QStringLiteral("Не удалось записать книгу \"%1\": на диске нет места. "
+                                        "Освободите место на диске и повторите.")
+                             .arg(shownName_));
     if (rc != LXW_NO_ERROR)
         throw SheetError(QStringLiteral("Не удалось записать книгу \"%1\": %2")
-                             .arg(file_, QString::fromUtf8(lxw_strerror(rc))));
+                             .arg(shownName_, QString::fromUtf8(lxw_strerror(rc))));
 }
 
 void XlsxOutput::check(lxw_error rc, const SheetStore& sheet, int row, int column)

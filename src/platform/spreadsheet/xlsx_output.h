@@ -34,6 +34,7 @@ public:
     // unwritable, `path` is a folder, or it is `templatePath` (the template
     // the workbook came from).
     SaveTarget(const QString& path, const QString& templatePath);
+    const QString& path() const { return path_; }
     const QString& temporaryPath() const { return temp_.path(); }
     // The whole file replaces `path`; throws SheetError when it cannot.
     void commit();
@@ -49,9 +50,10 @@ class XlsxOutput {
 public:
     // In the constant-memory mode each row goes to disk when the next one
     // starts: rows must come in order, and a merge must be written with its
-    // first row and span no other row. Throws SheetError when the file
-    // cannot be made.
-    XlsxOutput(const StyleTable& styles, const QString& file, bool constantMemory);
+    // first row and span no other row. The file is the target's temporary;
+    // messages name the target. Throws SheetError when the file cannot be
+    // made.
+    XlsxOutput(const StyleTable& styles, const SaveTarget& target, bool constantMemory);
     ~XlsxOutput(); // without close(): a failure path, the file is dropped afterwards
     XlsxOutput(const XlsxOutput&) = delete;
     XlsxOutput& operator=(const XlsxOutput&) = delete;
@@ -87,7 +89,8 @@ public:
     // it the sheet shown first.
     void finishSheet(lxw_worksheet* ws, const SheetStore& sheet, bool active);
 
-    // Writes the file; throws SheetError on a write error.
+    // Writes the file; throws SheetError on a write error (saying so when
+    // the disk has no room for it).
     void close();
 
 private:
@@ -104,7 +107,7 @@ private:
                     const std::function<const StoredCell*(int column)>& firstRowCell, FormulaValues* formulas);
 
     const StyleTable& styles_;
-    QString file_;
+    QString shownName_; // the target's name, not its temporary's
     lxw_workbook* wb_ = nullptr;
     std::unordered_map<std::uint32_t, lxw_format*> formats_;
     std::vector<std::pair<Font, lxw_format*>> fontFormats_;

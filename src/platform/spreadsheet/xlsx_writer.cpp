@@ -12,7 +12,7 @@ namespace velmora::sheet {
 
 namespace {
 
-void writeBook(const Workbook& book, const QString& file)
+void writeBook(const Workbook& book, const SaveTarget& target)
 {
     // Row-by-row output is much lighter for large sheets, but writes a merge
     // only with its first row and of one row: only a workbook without
@@ -20,7 +20,7 @@ void writeBook(const Workbook& book, const QString& file)
     bool merges = false;
     for (int i = 1; i <= book.sheetCount(); ++i)
         merges = merges || !book.sheet(i).merges().empty();
-    XlsxOutput out(book.styles(), file, !merges);
+    XlsxOutput out(book.styles(), target, !merges);
     const int active = book.indexOf(const_cast<Workbook&>(book).activeSheet());
     for (int i = 1; i <= book.sheetCount(); ++i) {
         const SheetStore& s = book.sheet(i).store();
@@ -43,7 +43,7 @@ void writeBook(const Workbook& book, const QString& file)
 void Workbook::saveAs(const QString& path) const
 {
     SaveTarget target(path, sourceIsTemplate_ ? sourcePath_ : QString());
-    writeBook(*this, target.temporaryPath());
+    writeBook(*this, target);
     target.commit();
 }
 
