@@ -193,15 +193,30 @@ TEST(QueueRun, ExportProgressAndStop)
     EXPECT_TRUE(csv.calls.contains(QStringLiteral("repricing")));
 }
 
+// An export that fails ends the run with its text; the lists that did not
+// load are still named after it, as the end of a run names them.
 TEST(QueueRun, ExportFailureEndsWithItsTextAndTheStartCaption)
 {
-    StubHost host;
-    host.failExportOf = QStringLiteral("B");
-    QueueSwitches switches;
-    switches.exportCsv = true;
-    RunLoadQueue({"A", "B", "C"}, host, switches);
-    EXPECT_EQ(host.calls.mid(3), QStringList({"csv A"}));
-    EXPECT_EQ(host.reports.last(), "Файл: B занят|" + kStart);
+    const struct {
+        const char* what;
+        QStringList failedLoads;
+        QString last;
+    } cases[] = {
+        {"every list loaded", {}, "Файл: B занят"},
+        {"one list failed", {"C"}, "Файл: B занят    Загружено 2 из 3, с ошибками: C    Папка: /prices/Export"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StubHost host;
+        host.failExportOf = QStringLiteral("B");
+        for (const QString& name : c.failedLoads)
+            host.errors[name] = QStringLiteral("На диске нет места");
+        QueueSwitches switches;
+        switches.exportCsv = true;
+        RunLoadQueue({"A", "B", "C"}, host, switches);
+        EXPECT_EQ(host.calls.mid(3), QStringList({"csv A"}));
+        EXPECT_EQ(host.reports.last(), c.last + u'|' + kStart);
+    }
 }
 
 } // namespace

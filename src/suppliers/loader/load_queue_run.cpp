@@ -149,7 +149,10 @@ QueueRunOutcome RunLoadQueue(const QStringList& names, QueueRunHost& host, const
         if (switches.autoExport && !exportAll(loadedNames, host, pauses, false, outcome))
             return outcome;
     } catch (const exports::ExportError& error) {
+        // The lists that did not load stay named behind the export's error.
         outcome.statusText = error.message();
+        if (outcome.failed > 0)
+            outcome.statusText += QStringLiteral("    ") + failedListsText(outcome, m);
         host.report(outcome.statusText, kStartLoadCaption);
         return outcome;
     }

@@ -68,8 +68,8 @@ struct QueueRunOutcome {
 // When a list failed, the final status names the failed lists ("Загружено
 // N из M, с ошибками: ...") in place of the report of success; either names
 // the folders the exports went into. Counts agree with their nouns. Export
-// failures end the run with their text; any other exception reaches the
-// caller. The lists' notes (prices that were not read) follow the last
+// failures end the run with their text, followed by that naming of the
+// failed lists when some failed; any other exception reaches the caller. The lists' notes (prices that were not read) follow the last
 // status.
 QueueRunOutcome RunLoadQueue(const QStringList& names, QueueRunHost& host, const QueueSwitches& switches,
                              const QueuePauses& pauses = {});
