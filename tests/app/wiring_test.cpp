@@ -14,6 +14,7 @@
 #include "wired_installation.h"
 #include "platform/spreadsheet/handover.h"
 #include "platform/spreadsheet/workbook.h"
+#include "suppliers/currency/currency_panel.h"
 #include "suppliers/currency/rate_settings.h"
 #include "storage/settings_store.h"
 #include "../currency/currency_test_support.h"
@@ -26,7 +27,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -257,16 +257,16 @@ TEST(WiredCurrency, StartUpNeverWaitsForTheRateFeed)
     }
     const QByteArray closedPort = qgetenv("VELMORA_RATES_BASE_URL");
     qputenv("VELMORA_RATES_BASE_URL", feed.baseUrl().toUtf8());
-    QElapsedTimer clock;
-    clock.start();
     Program program(inst.options());
     const bool started = program.start();
-    const qint64 startMs = clock.elapsed();
     qputenv("VELMORA_RATES_BASE_URL", closedPort);
     ASSERT_TRUE(started);
     Form_main& form = *program.Form_main();
-    // The feed waits 15 s before it gives up: the window did not wait for it.
-    EXPECT_LT(startMs, 5000);
+    // The feed holds its answer until told: a start that waited for it
+    // would have found the download over (answered or given up).
+    auto* panel = form.findChild<CurrencyPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->downloadRunning());
     EXPECT_TRUE(form.isVisible());
     auto* dollar = form.findChild<QLineEdit*>("Edit_Dollar");
     ASSERT_NE(dollar, nullptr);
