@@ -1,5 +1,6 @@
 // Supplier price-list exports: CSV bytes, workbooks read back by openpyxl.
 #include "loader_test_support.h"
+#include "../common/small_disk.h"
 
 #include "platform/files/cp1251.h"
 #include "platform/spreadsheet/templates.h"
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <functional>
 
 namespace velmora::exports {
 namespace {
@@ -103,6 +106,58 @@ TEST(CsvExport, UnsafeNamesAndFolders)
     }
     EXPECT_EQ(ExportFolderFor(QStringLiteral("C:\\Прайсы\\a.xls")).endsWith(QStringLiteral("/Export/")), true);
     EXPECT_EQ(ExportFolderFor(QStringLiteral("/data/prices/a.xls")), QStringLiteral("/data/prices/Export/"));
+}
+
+// The exports after a queue on a disk that has no room: the message names
+// the file and says why in Russian (the CSV's said a program held the
+// file); the last export stays byte for byte, and no temporary is left.
+TEST(Exports, ADiskWithoutRoomIsSaidAndTheLastFileKept)
+{
+    TestDatabases dbs;
+    const QString folder = dbs.dir.filePath(QStringLiteral("disk/Export/"));
+    const testing::SmallDisk disk(dbs.dir.filePath(QStringLiteral("disk")));
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a file system here";
+    const QString name = QStringLiteral("Поставщик");
+    InsertOffers(dbs.price, name, 2000);
+    const struct {
+        const char* file;
+        const char* written; // "файл", "книгу"
+        std::function<void(const QString& path)> run;
+    } cases[] = {
+        {"Поставщик.csv", "файл", [&](const QString&) { ExportPriceListCsv(dbs.price, name, folder); }},
+        {"Поставщик.xlsx", "книгу",
+         [&](const QString& path) {
+             ExportPriceListWorkbook(dbs.price, name, TemplateFile(), path, ExportColumnTitles(), QStringLiteral("RUB"));
+         }},
+    };
+    QDir().mkpath(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = folder + QString::fromUtf8(c.file);
+        QFile last(path);
+        ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+        last.write("the last export");
+        last.close();
+    }
+    disk.leaveRoom(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = folder + QString::fromUtf8(c.file);
+        try {
+            c.run(path);
+            ADD_FAILURE() << "written on a full disk";
+        } catch (const ExportError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Не удалось записать %1 \"%2\": на диске нет места. "
+                                                      "Освободите место на диске и повторите.")
+                                           .arg(QString::fromUtf8(c.written), path));
+        }
+        QFile last(path);
+        ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+        EXPECT_EQ(last.readAll(), QByteArray("the last export"));
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("Поставщик.csv"), QStringLiteral("Поставщик.xlsx")}));
 }
 
 TEST(WorkbookExport, HeaderAndGoodsReadBack)

@@ -14,4 +14,9 @@ inline const QString kOutOfMemoryText = QStringLiteral("Недостаточно
 // the exception's own message (UTF-8) otherwise.
 QString ErrorText(const std::exception& error);
 
+// Why a write failed, for the user, when the system's reason (an errno
+// value) is a disk without room or a used-up disk quota: "на диске нет
+// места. Освободите место на диске и повторите."; "" for any other reason.
+QString NoRoomText(int systemError);
+
 } // namespace velmora

@@ -1,6 +1,7 @@
 // The workbook model's parts written through libxlsxwriter.
 #include "platform/spreadsheet/xlsx_output.h"
 
+#include "platform/files/error_text.h"
 #include "platform/spreadsheet/formula_values.h"
 #include "platform/spreadsheet/number_formats.h"
 #include "platform/spreadsheet/page_setup.h"
@@ -207,14 +208,10 @@ void XlsxOutput::close()
     const lxw_error rc = workbook_close(wb);
     // The library says only that the zip file could not be written; the
     // system's reason is still in errno.
-    const int reason = errno;
-    if (rc != LXW_NO_ERROR && (reason == ENOSPC || reason == EDQUOT))
-        throw SheetError(QStringLiteral("Не удалось записать книгу \"%1\": на диске нет места. "
-                                        "Освободите место на диске и повторите.")
-                             .arg(shownName_));
+    const QString noRoom = NoRoomText(errno);
     if (rc != LXW_NO_ERROR)
         throw SheetError(QStringLiteral("Не удалось записать книгу \"%1\": %2")
-                             .arg(shownName_, QString::fromUtf8(lxw_strerror(rc))));
+                             .arg(shownName_, noRoom.isEmpty() ? QString::fromUtf8(lxw_strerror(rc)) : noRoom));
 }
 
 void XlsxOutput::check(lxw_error rc, const SheetStore& sheet, int row, int column)

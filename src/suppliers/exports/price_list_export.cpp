@@ -1,6 +1,7 @@
 #include "suppliers/exports/price_list_export.h"
 
 #include "platform/files/cp1251.h"
+#include "platform/files/error_text.h"
 #include "platform/files/file_helpers.h"
 #include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/workbook.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
 
 namespace velmora::exports {
 namespace {
@@ -163,6 +166,7 @@ ExportResult ExportPriceListCsv(db::Connection& priceDb, const QString& name, co
                          QStringLiteral("\rоткрыт в другой программе. Выгрузка невозможна!");
 
     QSaveFile file(result.path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
         throw ExportError(busy);
     db::Statement select = selectGoods(priceDb, name);
@@ -181,8 +185,13 @@ ExportResult ExportPriceListCsv(db::Connection& priceDb, const QString& name, co
         }
     }
     file.write(encodeCp1251(chunk));
-    if (!file.commit())
+    if (!file.commit()) {
+        // A disk that filled is no program holding the file.
+        const QString noRoom = NoRoomText(errno);
+        if (!noRoom.isEmpty())
+            throw ExportError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(result.path, noRoom));
         throw ExportError(busy);
+    }
     return result;
 }
 
