@@ -1,8 +1,8 @@
 #include "choose_database.h"
 
+#include "file_check_beside_window.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error_text.h"
-#include "platform/db/file_check.h"
 #include "platform/files/ini_file.h"
 #include "startup_databases.h"
 
@@ -21,7 +21,7 @@ ChooseResult rememberChosenDatabase(const QString& chosenName, const QString& da
     if (result.path.isEmpty() || !QFileInfo(result.path).isFile())
         return result;
     result.outcome = ChooseOutcome::Failed;
-    const db::FileCheck check = db::checkDatabaseFile(result.path, std::chrono::milliseconds(kStartupCheckMs));
+    const db::FileCheck check = checkDatabaseFileBesideWindow(result.path, std::chrono::milliseconds(kStartupCheckMs));
     if (check.damaged() || check.condition == db::FileCondition::Unreadable) {
         result.reason = db::describeCondition(check);
         return result;

@@ -28,7 +28,9 @@ struct ChooseResult {
 // shared price database: the one a save publishes to and the other users
 // copy at their start. It must be a sound price database; it is only read.
 // It is remembered as the only line of the data folder's Path.dat. The
-// working database and its connection are left as they are.
+// working database and its connection are left as they are. The file's
+// check runs beside the window (checkDatabaseFileBesideWindow): a window
+// that calls this holds its own commands meanwhile.
 ChooseResult rememberChosenDatabase(const QString& chosenName, const QString& dataFolder,
                                     const ArchiveResolver& resolveArchiveFile);
 

@@ -16,6 +16,7 @@
 #include "suppliers/search/goods_query.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -32,6 +34,34 @@
 #include <QVBoxLayout>
 
 namespace velmora {
+
+namespace {
+
+// Keeps a window and the windows it owns from taking input for as long as
+// it lives; the focus comes back where it was.
+class CommandsHeld {
+public:
+    explicit CommandsHeld(QWidget& window)
+        : window_(window), focus_(QApplication::focusWidget()), wasEnabled_(window.isEnabled())
+    {
+        window_.setEnabled(false);
+    }
+    ~CommandsHeld()
+    {
+        window_.setEnabled(wasEnabled_);
+        if (focus_)
+            focus_->setFocus();
+    }
+    CommandsHeld(const CommandsHeld&) = delete;
+    CommandsHeld& operator=(const CommandsHeld&) = delete;
+
+private:
+    QWidget& window_;
+    QPointer<QWidget> focus_;
+    bool wasEnabled_;
+};
+
+} // namespace
 
 Form_main::Form_main(AppGlobals& globals, StartupFolders folders, UserDialogs dialogs, MainWindowOptions options,
                      QWidget* parent)
@@ -277,7 +307,13 @@ bool Form_main::ChooseDatabaseFile()
     const QString chosen = dialogs_.openFileName
         ? dialogs_.openFileName(this, databaseFileFilter())
         : QString();
-    const ChooseResult result = rememberChosenDatabase(chosen, folders_.dataFolder, hooks_.ResolveArchiveFile);
+    ChooseResult result;
+    {
+        // The chosen file is checked while the events go on: the window's
+        // commands, which work on the databases, wait for its answer.
+        const CommandsHeld held(*this);
+        result = rememberChosenDatabase(chosen, folders_.dataFolder, hooks_.ResolveArchiveFile);
+    }
     switch (result.outcome) {
     case ChooseOutcome::NotFound:
         if (dialogs_.message)

@@ -1,8 +1,8 @@
 #include "startup_databases.h"
 
+#include "file_check_beside_window.h"
 #include "platform/db/backup.h"
 #include "platform/db/db_error_text.h"
-#include "platform/db/file_check.h"
 #include "platform/files/file_helpers.h"
 #include "platform/files/ini_file.h"
 #include "platform/files/leftovers.h"
@@ -88,7 +88,7 @@ Checked checkWorkingCopy(const WorkingCopy& copy, const StartupDialogs& dialogs,
         say(dialogs.message, msg::databaseNotWritable(copy.path));
         return Checked::EndStart;
     }
-    const db::FileCheck check = db::checkDatabaseFile(copy.path, std::chrono::milliseconds(checkMs));
+    const db::FileCheck check = checkDatabaseFileBesideWindow(copy.path, std::chrono::milliseconds(checkMs));
     if (check.condition == db::FileCondition::Unfinished) {
         result.uncheckedFiles << copy.path;
         return Checked::Usable;
@@ -175,7 +175,7 @@ bool refreshFromSharedDatabase(const StartupFolders& folders, DatabaseStartup& r
             if (samePath(shared, workingCopy))
                 return true;
             // A damaged shared file is not copied over the user's copy.
-            const db::FileCheck check = db::checkDatabaseFile(shared, std::chrono::milliseconds(kStartupCheckMs));
+            const db::FileCheck check = checkDatabaseFileBesideWindow(shared, std::chrono::milliseconds(kStartupCheckMs));
             if (check.damaged()) {
                 say(dialogs.message, msg::sharedDatabaseDamaged(shared, db::describeCondition(check)));
                 throw std::runtime_error("damaged shared database");

@@ -69,7 +69,9 @@ struct DatabaseStartup {
 // file is only read. Each working copy is checked before it is opened: a
 // file that cannot be written to ends the start with a message naming it;
 // a damaged one is never written to, and the user chooses between setting
-// it aside (a new copy then takes its place) and ending the start. Stops at
+// it aside (a new copy then takes its place) and ending the start. The
+// checks run beside the window (checkDatabaseFileBesideWindow): its events
+// go on while the start waits for each answer. Stops at
 // the first failure after showing its message. Fills IsLoadAdmin,
 // UserIniPath and PathDatFile. Engine errors outside those the messages
 // cover propagate.

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,38 @@ struct Installation {
         db::Connection connection(path);
         WritePriceDbSetting(connection, QStringLiteral("Marker"), QStringLiteral("TypeText"), marker);
     }
+};
+
+// Keeps a database file from being read (a write under way, its journal
+// beside the file) until a 10 ms timer on this thread has ticked three
+// times: a reader gets through only when this thread handles its events
+// while the reader waits. `onLettingGo` runs just before the file is free.
+class LockedUntilTicks {
+public:
+    explicit LockedUntilTicks(const QString& path, std::function<void()> onLettingGo = {})
+        : holder_(path), onLettingGo_(std::move(onLettingGo))
+    {
+        holder_.exec(QStringLiteral("PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; CREATE TABLE held (x)"));
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (++ticks_ < 3)
+                return;
+            timer_.stop();
+            if (onLettingGo_)
+                onLettingGo_();
+            holder_.exec(QStringLiteral("ROLLBACK"));
+            holder_.close();
+        });
+        timer_.start();
+    }
+
+    bool letGo() const { return !holder_.isOpen(); }
+
+private:
+    db::Connection holder_;
+    std::function<void()> onLettingGo_;
+    QTimer timer_;
+    int ticks_ = 0;
 };
 
 // The marker of a price database file (empty when it has none).

@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <array>
+#include <optional>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -261,6 +262,31 @@ TEST(MainWindowStart, ChooseDatabaseFileReportsAndAsksForTheRestart)
     EXPECT_EQ(ReadPathDat(inst.data + "Path.dat"), chosen);
     EXPECT_EQ(form.findChild<QPushButton*>("BitBtn1")->toolTip(), chosen);
     EXPECT_FALSE(form.endRequested());
+}
+
+// While the chosen file is checked the window's thread handles its events,
+// so the window's commands, which write the databases, are held meanwhile.
+TEST(MainWindowStart, ChoosingADatabaseHoldsTheWindowWhileTheFileIsChecked)
+{
+    app();
+    Installation inst;
+    inst.makePriceDatabase(inst.shared + "PRICE.vdb", "shared");
+    AppGlobals globals;
+    Recorder recorder;
+    UserDialogs dialogs = recorder.dialogs();
+    dialogs.openFileName = [&](QWidget*, const QString&) { return inst.shared + "PRICE.vdb"; };
+    Form_main form(globals, {inst.program, inst.data, "anna"}, dialogs);
+    ASSERT_TRUE(form.FormCreate());
+
+    std::optional<bool> enabledWhileChecked;
+    {
+        const LockedUntilTicks lock(inst.shared + "PRICE.vdb", [&] { enabledWhileChecked = form.isEnabled(); });
+        EXPECT_FALSE(form.ChooseDatabaseFile());
+        EXPECT_TRUE(lock.letGo());
+    }
+    EXPECT_EQ(enabledWhileChecked, std::optional<bool>(false));
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(ReadPathDat(inst.data + "Path.dat"), inst.shared + "PRICE.vdb");
 }
 
 TEST(MainWindowStart, ClientModesCaptionAndShowTheirControls)

@@ -630,6 +630,63 @@ TEST(CloseDecision, PriceListFileOnlyForAnAdministratorsEditWithAutoSave)
     }
 }
 
+// The file checks of the start and of the choice of the shared database
+// run beside the window: its thread handles its events until the check has
+// answered. The file each case checks stays locked until this thread's
+// timer has ticked, so a check that held the thread would never get through.
+TEST(FileCheck, TheWindowsThreadHandlesItsEventsWhileAFileIsChecked)
+{
+    int argc = 1;
+    char program[] = "test_app_startup";
+    char* argv[] = {program, nullptr};
+    const QCoreApplication application(argc, argv);
+    const struct {
+        const char* name;
+        // Makes the installation; returns the file the step checks.
+        std::function<QString(const Installation&)> arrange;
+        // Runs the step; true when it went through as with a free file.
+        std::function<bool(const Installation&)> step;
+    } cases[] = {
+        {"working copy at the start",
+         [](const Installation& inst) {
+             inst.makePriceDatabase(inst.data + "PRICE.vdb", "local");
+             return inst.data + "PRICE.vdb";
+         },
+         [](const Installation& inst) {
+             StartupRun run;
+             run.run(inst, "anna");
+             return run.completed && run.databases.uncheckedFiles.isEmpty() && run.workingMarker() == "local";
+         }},
+        {"shared copy at the start",
+         [](const Installation& inst) {
+             inst.setUserKey("UserAdminName", "anna");
+             inst.makePriceDatabase(inst.shared + "PRICE.vdb", "shared");
+             writeCp1251(inst.program + "Path.dat", inst.shared + "PRICE.vdb");
+             return inst.shared + "PRICE.vdb";
+         },
+         [](const Installation& inst) {
+             StartupRun run;
+             run.run(inst, "boris");
+             return run.completed && run.workingMarker() == "shared";
+         }},
+        {"chosen shared database",
+         [](const Installation& inst) {
+             inst.makePriceDatabase(inst.shared + "PRICE.vdb", "shared");
+             return inst.shared + "PRICE.vdb";
+         },
+         [](const Installation& inst) {
+             return rememberChosenDatabase(inst.shared + "PRICE.vdb", inst.data, {}).outcome == ChooseOutcome::Chosen;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation inst;
+        const LockedUntilTicks lock(c.arrange(inst));
+        EXPECT_TRUE(c.step(inst));
+        EXPECT_TRUE(lock.letGo());
+    }
+}
+
 // Choosing the shared database only reads the chosen file and remembers
 // it; the working copy is not touched.
 TEST(ChooseDatabase, OnlyASoundPriceDatabaseIsRemembered)
