@@ -23,10 +23,6 @@ namespace {
 
 const QString CR = QStringLiteral("\r");
 
-QString S1()
-{
-    return QStringLiteral("Произошла ошибка при подключении к базе данных \"BaseZakaz.vdb\"\rобратитесь к разработчику!");
-}
 QString S2(const QString& path) { return QStringLiteral("Отсутствует файл базы данных:\r") + path + QStringLiteral("\rзапуск программы невозможен!"); }
 QString S3(const QString& path) { return QStringLiteral("Отсутствует база с прайс-листами:\r") + path; }
 QString S4(const QString& program) { return QStringLiteral("Подключена база \"по-умолчанию\"!:\r") + program + QStringLiteral("PRICE.vdb"); }
@@ -36,11 +32,6 @@ QString S5(const QString& program)
         + QStringLiteral("PRICE.vdb\r\rзапуск программы невозможен!");
 }
 QString S6() { return QStringLiteral("Скопирована база \"по-умолчанию\"!"); }
-QString S7(const QString& path)
-{
-    return QStringLiteral("Произошла ошибка при подключении к базе данных \r") + path
-        + QStringLiteral("\r\rобратитесь к разработчику!");
-}
 
 void writeGarbage(const QString& path)
 {

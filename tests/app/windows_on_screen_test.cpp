@@ -253,8 +253,9 @@ TEST(WindowsOnScreen, ThePriceChartShowsItsTextsWhole)
         Form_main& form = *s->form;
         searchFor(form, c.search);
         auto* chart = findControl<QWidget>(&form, "Chart_Postav");
-        if (c.alwaysShown)
+        if (c.alwaysShown) {
             ASSERT_TRUE(chart->isVisible());
+        }
         EXPECT_EQ(textsCutOnceSettled(form), QStringList{});
         ASSERT_TRUE(openCardOfFirstRow(form));
         EXPECT_EQ(textsCutOnceSettled(form), QStringList{}) << "with the card open";

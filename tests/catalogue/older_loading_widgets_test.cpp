@@ -460,8 +460,9 @@ TEST_F(OlderLoadingWidgetsTest, TheMatchingRunWindowSaysWhereItsSuppliersComeFro
         run.prepare();
         EXPECT_EQ(note->isVisibleTo(&run), !c.mentioned.isEmpty()) << c.what;
         EXPECT_EQ(start->isEnabled(), c.mentioned.isEmpty()) << c.what;
-        if (!c.mentioned.isEmpty())
+        if (!c.mentioned.isEmpty()) {
             EXPECT_TRUE(note->text().contains(c.mentioned)) << c.what << ": " << note->text().toStdString();
+        }
     }
     EXPECT_EQ(run.suppliers()->rowCount(), 1);
 }

@@ -105,8 +105,9 @@ TEST(CellText, BytesAreStoredAsTheyStandOnlyWhenNothingChanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(StoresAsItStands(c.utf8, c.maxLength), c.asTheyStand);
-        if (c.asTheyStand)
+        if (c.asTheyStand) {
             EXPECT_EQ(storedTheLongWay(c.utf8, c.maxLength), c.utf8);
+        }
     }
 
     // Random texts from pieces that matter: plain letters, Cyrillic, blanks
@@ -121,8 +122,9 @@ TEST(CellText, BytesAreStoredAsTheyStandOnlyWhenNothingChanges)
         for (int i = 0; i < count; ++i)
             utf8 += pieces[random() % pieces.size()];
         const int maxLength = int(random() % 20) - 1;
-        if (StoresAsItStands(utf8, maxLength))
+        if (StoresAsItStands(utf8, maxLength)) {
             ASSERT_EQ(storedTheLongWay(utf8, maxLength), utf8) << "max length " << maxLength;
+        }
     }
 }
 

@@ -38,7 +38,7 @@ struct PriceCase {
     int display = CurrencyRUB;
     unsigned formats = AllFormats;
     // Extra texts of the first offer, checked when set.
-    QString garant, description, textNoName;
+    QString garant = {}, description = {}, textNoName = {};
 };
 
 SheetSetup Columns(qint64 art, qint64 tovar, qint64 price, qint64 pricemax = 0, int valuta = CurrencyRUB, int nacen = 0)
@@ -232,12 +232,15 @@ TEST(PriceCases, StoreTheRulesPrices)
                 EXPECT_EQ(got.rateNacen, sheet.nacen);
             }
             if (!offers.empty()) {
-                if (!c.garant.isEmpty())
+                if (!c.garant.isEmpty()) {
                     EXPECT_EQ(offers[0].garant, c.garant);
-                if (!c.description.isEmpty())
+                }
+                if (!c.description.isEmpty()) {
                     EXPECT_EQ(offers[0].description, c.description);
-                if (!c.textNoName.isEmpty())
+                }
+                if (!c.textNoName.isEmpty()) {
                     EXPECT_EQ(offers[0].textNoName, c.textNoName);
+                }
             }
         }
     }

@@ -452,9 +452,10 @@ TEST_F(ExportRunTest, AStopInAnyStepLeavesEveryOutputFileAsItWas)
                 << "nothing beside " << path.toStdString();
         }
         EXPECT_EQ(dates(), QStringLiteral("7,7,7,7,7,7"));
-        if (at == kPhaseRecalc)
+        if (at == kPhaseRecalc) {
             EXPECT_EQ(queryRows(priceDb, QStringLiteral("SELECT Code, PriceBase, Price_1 FROM price_main ORDER BY Code")),
                       prices);
+        }
     }
 }
 

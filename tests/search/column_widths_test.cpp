@@ -132,8 +132,9 @@ TEST(ColumnWidths, NeedsAreMetFromTheStretchingColumn)
         const QVector<int> widths = widthsMeetingNeeds(table, c.width, 0, c.needs, 1);
         EXPECT_EQ(widths, c.widths) << c.width;
         EXPECT_EQ(table, fitted) << "the table keeps the proportions";
-        if (c.width >= 170)
+        if (c.width >= 170) {
             EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), c.width) << c.width;
+        }
         // Wide again after the narrow moment: as wide as from the start, but
         // for the pixels of rounding.
         WidthTable wide = design;

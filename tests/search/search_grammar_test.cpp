@@ -379,8 +379,9 @@ TEST(SearchIndex, ABulkInsertIsIndexedInOneGoAfterItsCommit)
     // Found before the catch-up (tested on the rows) and after it.
     for (const bool caughtUp : {false, true}) {
         SCOPED_TRACE(caughtUp ? "caught up" : "waiting");
-        if (caughtUp)
+        if (caughtUp) {
             EXPECT_TRUE(catchUpSupplierGoodsIndex(fixture.db()));
+        }
         EXPECT_EQ(allNumbers(run(fixture.db(), QStringLiteral("шайба 3"), Name, IndexUse::Auto)),
                   allNumbers(run(fixture.db(), QStringLiteral("шайба 3"), Name, IndexUse::Never)));
         EXPECT_EQ(allNumbers(run(fixture.db(), QStringLiteral("шайба"), Name, IndexUse::Auto)).size(), 30u);

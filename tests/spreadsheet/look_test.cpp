@@ -40,8 +40,9 @@ TEST_P(SheetLookTest, GivesEachCellsFontFillAndItsColumnsWidth)
         EXPECT_EQ(style.font.underline, c.underline);
         EXPECT_EQ(style.font.color, Color::fromRgb(c.colorRgb));
         EXPECT_EQ(style.fill.has_value(), c.fillRgb.has_value());
-        if (c.fillRgb && style.fill)
+        if (c.fillRgb && style.fill) {
             EXPECT_EQ(*style.fill, Color::fromRgb(*c.fillRgb));
+        }
     }
     EXPECT_DOUBLE_EQ(look.columnWidth(1), 30);
     EXPECT_DOUBLE_EQ(look.columnWidth(2), 45);

@@ -358,8 +358,9 @@ TEST_F(StorageTest, AnotherClientFailsLoudlyWithoutTheExtensionAndWorksWithIt)
     };
     for (const bool withExtension : {false, true}) {
         RawSqlite raw(path(QStringLiteral("PRICE.vdb")));
-        if (withExtension)
+        if (withExtension) {
             ASSERT_EQ(raw.loadTextExtension(), "");
+        }
         for (const Case& c : cases) {
             const std::string error = raw.run(c.sql);
             if (withExtension || !c.needsCollation)

@@ -87,7 +87,7 @@ struct LoadQueueEntry {
     double rate = 1;
     int currency = kShopCurrency; // the supplier's currency when queued
     bool typedRate = false;       // the rate was typed for this entry
-    std::optional<LoadCounts> counts; // none until loaded
+    std::optional<LoadCounts> counts = std::nullopt; // none until loaded
 };
 
 // An entry of the supplier, its rate the currency table's for the

@@ -41,7 +41,7 @@ public:
         // Opens a workbook in the desktop's spreadsheet program.
         std::function<void(const QString& path)> openWorkbook;
         // The currency rates now (unset: every currency at 1).
-        std::function<CurrencyTable()> rates;
+        std::function<CurrencyTable()> rates = nullptr;
     };
     Form_DataLoad(db::Connection& priceDb, SettingsStore& settings, Hooks hooks, QWidget* parent = nullptr);
     ~Form_DataLoad() override;
