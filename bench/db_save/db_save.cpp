@@ -111,7 +111,7 @@ void restoreFromArchive(const QString& packer, const QStringList& packArguments,
     QFile::remove(plain + QStringLiteral("/restored.vdb"));
     const double restore = fastestOfTwo([] {},
                                         [&] {
-                                            if (!RestoreDatabase(archive, working, {}))
+                                            if (RestoreDatabase(archive, working, {}) != RestoreResult::Restored)
                                                 fail("restore failed");
                                         });
     std::printf("restore %s: %.2f s   baseline %s + copy %.2f s   ratio %.2f (target <= 2)\n", qPrintable(packer), restore,

@@ -157,18 +157,24 @@ void DatabaseCommands::ToolButton_BaseLoadClick()
     report.status = [this](const QString& text) { showStatus(text); };
     report.message = [this](const QString& text) { say(text); };
     const QString working = workingPath();
-    bool restored = false;
+    // Written on the worker; read once the wait window's run has ended.
+    RestoreResult result = RestoreResult::Refused;
     // A restore that failed leaves the working database to be opened again.
     guarded(report.message, [&] {
-        restored = runBehindWaitWindow(
-            &form_, form_.findChild<Form_Progress*>(), report, [chosen, working](const MaintenanceReport& onWorker) {
-                onWorker.showStatus(QStringLiteral("Загрузка базы данных..."));
-                return RestoreDatabase(chosen, working, onWorker);
-            });
+        runBehindWaitWindow(&form_, form_.findChild<Form_Progress*>(), report,
+                            [chosen, working, &result](const MaintenanceReport& onWorker) {
+                                onWorker.showStatus(QStringLiteral("Загрузка базы данных..."));
+                                result = RestoreDatabase(chosen, working, onWorker);
+                                return result == RestoreResult::Restored;
+                            });
     });
     showStatus(QString());
-    if (!restored) {
+    if (result != RestoreResult::Restored) {
         reconnect();
+        // A sound database that could not be copied into place: the user
+        // may choose a database to work on instead.
+        if (result == RestoreResult::NotCopied)
+            form_.ChooseDatabaseFile();
         return;
     }
     say(kRestored);

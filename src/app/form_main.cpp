@@ -375,7 +375,7 @@ bool Form_main::takeChosenDatabase(const QString& chosenPath)
     guarded(dialogs_.message, [&] {
         taken = runBehindWaitWindow(this, findChild<Form_Progress*>(), report,
                                     [chosenPath, working](const MaintenanceReport& onWorker) {
-                                        return RestoreDatabaseFile(chosenPath, working, onWorker);
+                                        return RestoreDatabaseFile(chosenPath, working, onWorker) == RestoreResult::Restored;
                                     });
     });
     if (!taken && wasOpen) {

@@ -148,12 +148,12 @@ bool keepBackup(const QString& workingPath)
     return CopyFileShell(workingPath, backup);
 }
 
-bool restoreFrom(const RestoreSource& source, const QString& workingPath, const MaintenanceReport& report)
+RestoreResult restoreFrom(const RestoreSource& source, const QString& workingPath, const MaintenanceReport& report)
 {
     PriceFileKind kind = kindByHeader(source.path);
     if (kind != PriceFileKind::PriceDatabase) {
         report.say(kindMessage(kind, source.shownPath));
-        return false;
+        return RestoreResult::Refused;
     }
     try {
         StagedCopy copy(workingPath);
@@ -161,7 +161,7 @@ bool restoreFrom(const RestoreSource& source, const QString& workingPath, const 
         kind = copy.settle();
         if (kind != PriceFileKind::PriceDatabase) {
             report.say(kindMessage(kind, source.shownPath));
-            return false;
+            return RestoreResult::Refused;
         }
         if (QFileInfo::exists(workingPath)) {
             foldDatabaseLog(workingPath);
@@ -169,24 +169,24 @@ bool restoreFrom(const RestoreSource& source, const QString& workingPath, const 
                 throw std::runtime_error((QStringLiteral("Не удалось сохранить копию ") + workingPath + QStringLiteral(".bak")).toStdString());
         }
         copy.replace(workingPath);
-        return true;
+        return RestoreResult::Restored;
     } catch (const DatabaseHeldError&) {
         report.say(QStringLiteral("Невозможно удалить базу: \r") + workingPath);
     } catch (const std::exception& error) {
         report.say(QStringLiteral("Не удалось загрузить базу данных:\r") + source.shownPath + u'\r' + db::userErrorText(error));
     }
-    return false;
+    return RestoreResult::NotCopied;
 }
 
 } // namespace
 
-bool RestoreDatabaseFile(const QString& chosenPath, const QString& workingPath, const MaintenanceReport& report)
+RestoreResult RestoreDatabaseFile(const QString& chosenPath, const QString& workingPath, const MaintenanceReport& report)
 {
     removeDatabaseLeftovers(workingPath);
     return restoreFrom({chosenPath, chosenPath, false}, workingPath, report);
 }
 
-bool RestoreDatabase(const QString& chosenName, const QString& workingPath, const MaintenanceReport& report,
+RestoreResult RestoreDatabase(const QString& chosenName, const QString& workingPath, const MaintenanceReport& report,
                      const archive::UnpackLimits& limits)
 {
     const QString chosen =
@@ -199,7 +199,7 @@ bool RestoreDatabase(const QString& chosenName, const QString& workingPath, cons
     const QString missing = archiveReaderMissing(chosen, limits);
     if (!missing.isEmpty()) {
         report.say(missing);
-        return false;
+        return RestoreResult::Refused;
     }
     // Unpacked beside the working file: the database is renamed into place
     // from there, and nothing is written beside the archive.
@@ -208,7 +208,7 @@ bool RestoreDatabase(const QString& chosenName, const QString& workingPath, cons
         chosen, kind, QFileInfo(workingPath).absoluteDir().filePath(archiveFile.completeBaseName()), limits);
     if (!unpacked.ok() || unpacked.entries().isEmpty()) {
         report.say(QStringLiteral("Не удалось распаковать архив:\r") + chosen);
-        return false;
+        return RestoreResult::Refused;
     }
     const QString entry = unpacked.newestEntry();
     return restoreFrom({unpacked.pathOf(entry), chosen + u'/' + entry, true}, workingPath, report);

@@ -16,6 +16,16 @@ enum class PriceFileKind {
     NotAPriceDatabase, // a sound database without AllPostavSetup, AllTovarPostav
 };
 
+// How a restore ended: the chosen database in place, the chosen file
+// refused for what it is (reported by its kind), or a sound file that could
+// not be copied over the working one (a full disk, a working file another
+// program holds...). The working file is untouched unless Restored.
+enum class RestoreResult {
+    Restored,
+    Refused,
+    NotCopied,
+};
+
 // Puts a chosen price database in the place of the working file (restore),
 // which no connection of this program holds. The chosen file is only read,
 // as bytes: it is copied with the log or journal the engine left beside it
@@ -26,9 +36,9 @@ enum class PriceFileKind {
 // beside itself and the copy, made one self-contained synced file, replaces
 // it in one rename, so a kill leaves the old file or the new one. The
 // working file is untouched on any failure. What killed restores left
-// beside the working file goes first. True when the chosen database is in
-// place (the caller then tells the user and starts the program again).
-bool RestoreDatabaseFile(const QString& chosenPath, const QString& workingPath, const MaintenanceReport& report);
+// beside the working file goes first. On Restored the caller tells the user
+// and starts the program again.
+RestoreResult RestoreDatabaseFile(const QString& chosenPath, const QString& workingPath, const MaintenanceReport& report);
 
 // The restore command's whole work on a chosen name: the newest file that
 // matches it (the file part may be a mask); when that is an archive (by its
@@ -38,7 +48,7 @@ bool RestoreDatabaseFile(const QString& chosenPath, const QString& workingPath, 
 // in every case. An archive that cannot be unpacked is refused with
 // "Не удалось распаковать архив:", or, when the program its kind needs is
 // missing, with the reason.
-bool RestoreDatabase(const QString& chosenName, const QString& workingPath, const MaintenanceReport& report,
+RestoreResult RestoreDatabase(const QString& chosenName, const QString& workingPath, const MaintenanceReport& report,
                      const archive::UnpackLimits& limits = {});
 
 } // namespace velmora

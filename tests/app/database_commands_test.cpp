@@ -40,6 +40,7 @@ struct AdminProgram : WiredInstallation {
     QStringList errors;
     QString chosenFile;
     QString dialogFilter;
+    int fileDialogs = 0;
     int restarts = 0;
     bool connectionsClosedAtRestart = false;
     int startupCheckMs = kStartupCheckMs;
@@ -55,6 +56,7 @@ struct AdminProgram : WiredInstallation {
         ProgramOptions o = options();
         o.dialogs.openFileName = [this](QWidget*, const QString& filter) {
             dialogFilter = filter;
+            ++fileDialogs;
             return chosenFile;
         };
         o.mainWindow.startupCheckMs = startupCheckMs;
@@ -354,6 +356,35 @@ TEST(DatabaseCommands, RestoreOfNoPriceDatabaseKeepsTheWorkingFileAndTheRun)
     EXPECT_FALSE(QFileInfo::exists(p.root.filePath(QStringLiteral("readme")))) << "nothing unpacked beside the zip";
     EXPECT_EQ(QDir(p.data).entryList({QStringLiteral("*.unpack"), QStringLiteral("*.part")}, QDir::AllEntries),
               QStringList());
+    p.form().close();
+}
+
+// A sound database that cannot be put in the place of the working one
+// (another program holds the working file) is said, and the user may then
+// choose a database to work on instead; the working file stays as it was.
+TEST(DatabaseCommands, ARestoreThatCannotCopyLetsTheUserChooseADatabase)
+{
+    AdminProgram p;
+    p.start();
+    p.makePriceDatabase(p.working(), QStringLiteral("working"));
+    const QString chosen = p.root.filePath(QStringLiteral("chosen.vdb"));
+    p.makePriceDatabase(chosen, QStringLiteral("chosen"));
+    p.chosenFile = chosen;
+    db::Connection other(p.working());
+    other.exec(QStringLiteral("UPDATE settings SET TypeText = 'held' WHERE ParName = 'Marker'"));
+
+    p.answer = false; // no restart onto the chosen database
+    p.click("ToolButton_BaseLoad");
+
+    ASSERT_FALSE(p.messages.isEmpty());
+    EXPECT_EQ(p.messages[0], QStringLiteral("Невозможно удалить базу: \r") + p.working());
+    EXPECT_EQ(p.fileDialogs, 2) << "the restore's file and then the database to work on";
+    EXPECT_EQ(p.questions.filter(QStringLiteral("База с товарами найдена")).size(), 1);
+    EXPECT_EQ(ReadPathDat(p.data + QStringLiteral("Path.dat")), chosen);
+    EXPECT_EQ(p.restarts, 0);
+    EXPECT_TRUE(p.form().ADOConnection.isOpen());
+    other.close();
+    EXPECT_EQ(priceMarker(p.working()), QStringLiteral("held"));
     p.form().close();
 }
 

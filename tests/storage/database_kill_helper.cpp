@@ -24,6 +24,6 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args[1] == QLatin1String("compact"))
         return CompactWorkingDatabase(args[2], report) ? 0 : 1;
     if (args.size() == 4 && args[1] == QLatin1String("restore"))
-        return RestoreDatabase(args[2], args[3], report) ? 0 : 1;
+        return RestoreDatabase(args[2], args[3], report) == RestoreResult::Restored ? 0 : 1;
     return 2;
 }

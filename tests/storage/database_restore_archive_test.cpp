@@ -72,7 +72,7 @@ TEST_P(DatabaseRestoreUnpacks, TheNewestDatabaseOfTheArchiveIsRestoredAndNothing
     packFiles(archive, pack, {QStringLiteral("readme.txt"), QStringLiteral("base/PRICE.vdb")});
     RecordedReport recorded;
 
-    EXPECT_TRUE(RestoreDatabase(archive, f.working, recorded.report()));
+    EXPECT_EQ(RestoreDatabase(archive, f.working, recorded.report()), RestoreResult::Restored);
 
     EXPECT_TRUE(recorded.messages().isEmpty()) << recorded.events.join(u'|').toStdString();
     EXPECT_EQ(priceFileState(f.working).marker, QStringLiteral("packed"));
@@ -93,7 +93,7 @@ TEST(DatabaseRestoreArchive, AnArjWithoutSevenZipIsRefusedWithTheReason)
     RecordedReport recorded;
     EmptySearchPath no7zz;
 
-    EXPECT_FALSE(RestoreDatabase(archive, f.working, recorded.report()));
+    EXPECT_EQ(RestoreDatabase(archive, f.working, recorded.report()), RestoreResult::Refused);
 
     EXPECT_EQ(recorded.messages(),
               QStringList{QStringLiteral("message: Архив ARJ не распакован: для него нужна программа 7zz из пакета 7zip, "
@@ -119,7 +119,7 @@ TEST_P(DatabaseRestoreRefusesArchive, AndLeavesNothingButTheWorkingFile)
     ASSERT_TRUE(QFile::copy(fixtures() + QLatin1String(c.fixture), archive));
     RecordedReport recorded;
 
-    EXPECT_FALSE(RestoreDatabase(archive, f.working, recorded.report()));
+    EXPECT_EQ(RestoreDatabase(archive, f.working, recorded.report()), RestoreResult::Refused);
 
     const QString shown = c.entry ? archive + u'/' + QLatin1String(c.entry) : archive;
     EXPECT_EQ(recorded.messages(), QStringList{QStringLiteral("message: ") + QString::fromUtf8(c.message) + u'\r' + shown});
@@ -167,7 +167,7 @@ TEST_P(DatabaseRestoreBomb, IsRefusedWithinSecondsHavingWrittenLittle)
     QElapsedTimer clock;
     clock.start();
 
-    EXPECT_FALSE(RestoreDatabase(bomb, f.working, recorded.report()));
+    EXPECT_EQ(RestoreDatabase(bomb, f.working, recorded.report()), RestoreResult::Refused);
 
     const qint64 ms = clock.elapsed();
     const qint64 written = bytesWritten() - writtenBefore;
@@ -210,7 +210,7 @@ TEST(DatabaseRestoreArchive, AFileOnAReadOnlyShareIsReadWithItsLogAndLeftAsItWas
     openToEveryone(f.working);
     makeReadOnlyForEveryone(f.share);
 
-    EXPECT_TRUE(runUnprivileged([&] { return RestoreDatabase(chosen, f.working, {}); }));
+    EXPECT_TRUE(runUnprivileged([&] { return RestoreDatabase(chosen, f.working, {}) == RestoreResult::Restored; }));
 
     openToEveryone(f.share);
     EXPECT_EQ(everythingBelow(f.share), shareBefore);

@@ -40,7 +40,7 @@ TEST(DatabaseRestore, TheChosenDatabaseReplacesTheWorkingFileWhichIsKept)
     makeFilledPriceDatabase(f.chosen, 120, QStringLiteral("chosen"));
     RecordedReport recorded;
 
-    EXPECT_TRUE(RestoreDatabaseFile(f.chosen, f.working, recorded.report()));
+    EXPECT_EQ(RestoreDatabaseFile(f.chosen, f.working, recorded.report()), RestoreResult::Restored);
 
     EXPECT_TRUE(recorded.messages().isEmpty());
     EXPECT_EQ(QDir(f.data).entryList(QDir::Files | QDir::Hidden),
@@ -68,7 +68,7 @@ TEST_P(DatabaseRestoreRefuses, WithAMessageAndLeavesTheWorkingFile)
     c.make(f.chosen);
     RecordedReport recorded;
 
-    EXPECT_FALSE(RestoreDatabaseFile(f.chosen, f.working, recorded.report()));
+    EXPECT_EQ(RestoreDatabaseFile(f.chosen, f.working, recorded.report()), RestoreResult::Refused);
 
     EXPECT_EQ(recorded.events, QStringList{QStringLiteral("message: ") + QString::fromUtf8(c.message) + u'\r' + f.chosen});
     EXPECT_EQ(QDir(f.data).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("PRICE.vdb")});
@@ -111,7 +111,7 @@ TEST(DatabaseRestore, AWorkingFileAnotherProgramHoldsIsNotReplaced)
     other.exec(QStringLiteral("UPDATE settings SET TypeText = 'held' WHERE ParName = 'Marker'"));
     RecordedReport recorded;
 
-    EXPECT_FALSE(RestoreDatabaseFile(f.chosen, f.working, recorded.report()));
+    EXPECT_EQ(RestoreDatabaseFile(f.chosen, f.working, recorded.report()), RestoreResult::NotCopied);
 
     EXPECT_EQ(recorded.messages(), QStringList{QStringLiteral("message: Невозможно удалить базу: \r") + f.working});
     other.close();
