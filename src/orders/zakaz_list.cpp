@@ -41,8 +41,7 @@ std::optional<OwnGood> ReadOwnGood(db::Connection& priceDb, qint64 code)
 double MarkedUpPrice(const OwnGood& good) { return catalogue::sellingPrice(good.price1, good.nacen, good.superPrice); }
 
 ZakazWriter::ZakazWriter(db::Connection& priceDb)
-    : priceDb_(priceDb),
-      highestId_(priceDb.prepare(QStringLiteral("SELECT coalesce(max(Id), 0) FROM Zakaz"))),
+    : highestId_(priceDb.prepare(QStringLiteral("SELECT coalesce(max(Id), 0) FROM Zakaz"))),
       insert_(priceDb.prepare(QStringLiteral(
           "INSERT INTO Zakaz (Id, Code, Art, Tovar, Price_1, PriceOut, Quantity, Obrab) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'True')"))),
       addQuantity_(priceDb.prepare(QStringLiteral("UPDATE Zakaz SET Quantity = Quantity + ?2 WHERE Id = ?1"))),

@@ -67,7 +67,6 @@ public:
     void addQuantity(qint64 id, qint64 quantity, std::optional<double> priceOut = {});
 
 private:
-    db::Connection& priceDb_;
     db::Statement highestId_;
     db::Statement insert_;
     db::Statement addQuantity_;
