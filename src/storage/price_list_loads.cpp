@@ -1,7 +1,7 @@
 #include "price_list_loads.h"
 
 #include "platform/db/connection.h"
-#include "platform/db/day_numbers.h"
+#include "value_helpers.h"
 
 #include <QMap>
 
@@ -33,7 +33,8 @@ QMap<QString, LoadDate> loadDays(const QString& path)
 
 QString dayText(qint64 day)
 {
-    return day > 0 ? db::dateFromDayNumber(double(day)).toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("нет");
+    const QString text = DayNumberToDottedText(day);
+    return text.isEmpty() ? QStringLiteral("нет") : text;
 }
 
 } // namespace
