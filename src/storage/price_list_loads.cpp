@@ -9,26 +9,21 @@ namespace velmora {
 
 namespace {
 
-struct LoadDate {
-    QString supplier;
-    qint64 day = 0;
-};
-
-// The last load day of each price list, keyed by its name without case.
-QMap<QString, LoadDate> loadDays(const QString& path)
+// Adds the last load day of each price list in the file at `path` to
+// `loads`, keyed by its name without case, as their `day` (first or
+// second); a list new to `loads` keeps the name as this file spells it.
+void readLoadDays(const QString& path, qint64 PriceListLoads::*day, QMap<QString, PriceListLoads>& loads)
 {
     const db::Connection connection(path, db::OpenMode::ReadOnly);
     db::Statement select =
         connection.prepare(QStringLiteral("SELECT Postavshik, Dates FROM AllPostavSetup WHERE Postavshik IS NOT NULL"));
-    QMap<QString, LoadDate> days;
     while (select.step()) {
         const QString supplier = select.text(0);
-        LoadDate& entry = days[supplier.toCaseFolded()];
+        PriceListLoads& entry = loads[supplier.toCaseFolded()];
         if (entry.supplier.isEmpty())
             entry.supplier = supplier;
-        entry.day = std::max(entry.day, select.value(1).toLongLong());
+        entry.*day = std::max(entry.*day, select.value(1).toLongLong());
     }
-    return days;
 }
 
 QString dayText(qint64 day)
@@ -41,17 +36,9 @@ QString dayText(qint64 day)
 
 LoadComparison compareLoads(const QString& firstPath, const QString& secondPath)
 {
-    const QMap<QString, LoadDate> first = loadDays(firstPath);
-    const QMap<QString, LoadDate> second = loadDays(secondPath);
     QMap<QString, PriceListLoads> all;
-    for (auto it = first.begin(); it != first.end(); ++it)
-        all[it.key()] = {it->supplier, it->day, 0};
-    for (auto it = second.begin(); it != second.end(); ++it) {
-        PriceListLoads& loads = all[it.key()];
-        if (loads.supplier.isEmpty())
-            loads.supplier = it->supplier;
-        loads.second = it->day;
-    }
+    readLoadDays(firstPath, &PriceListLoads::first, all);
+    readLoadDays(secondPath, &PriceListLoads::second, all);
     LoadComparison comparison;
     for (const PriceListLoads& loads : all) {
         if (loads.first > loads.second)
