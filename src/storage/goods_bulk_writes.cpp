@@ -34,7 +34,7 @@ qint64 deleteSupplierOffers(db::Connection& priceDb, const QString& supplier)
         remove.execute();
         return offers;
     }
-        priceDb.exec(QStringLiteral("DROP TRIGGER ") + deleteTrigger().name);
+    priceDb.exec(QStringLiteral("DROP TRIGGER ") + deleteTrigger().name);
     priceDb.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(textIndex()));
     if (others == 0) {
         // Without a delete trigger the engine empties the table at once.
