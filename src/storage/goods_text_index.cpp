@@ -260,7 +260,7 @@ void dropSupplierGoodsIndex(db::Connection& priceDb)
         priceDb.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + t.name);
     priceDb.exec(QStringLiteral("DROP TABLE IF EXISTS ") + fts());
     priceDb.exec(QStringLiteral("DROP TABLE IF EXISTS ") + pending());
-    priceDb.exec(QStringLiteral("DROP INDEX IF EXISTS AllTovarPostav_PriceOut"));
+    dropPriceOrder(priceDb);
     transaction.commit();
 }
 
