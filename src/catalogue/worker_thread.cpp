@@ -11,11 +11,13 @@ WorkerProgress::WorkerProgress(const std::atomic<bool>& cancel, Report report)
 {
 }
 
-void WorkerProgress::checkCancel() const
+void throwIfCancelled(const std::atomic<bool>& cancel)
 {
-    if (cancel_)
+    if (cancel)
         throw WorkCancelled();
 }
+
+void WorkerProgress::checkCancel() const { throwIfCancelled(cancel_); }
 
 void WorkerProgress::start(const QString& text, int steps)
 {
@@ -39,9 +41,8 @@ void WorkerProgress::step(int count)
     }
 }
 
-WorkEnd runWork(const std::function<void()>& work)
+void runWork(WorkEnd& end, const std::function<void()>& work)
 {
-    WorkEnd end;
     try {
         work();
     } catch (const WorkCancelled&) {
@@ -49,7 +50,6 @@ WorkEnd runWork(const std::function<void()>& work)
     } catch (const std::exception& e) {
         end.error = ErrorText(e);
     }
-    return end;
 }
 
 CancellableThread::~CancellableThread()
@@ -58,10 +58,6 @@ CancellableThread::~CancellableThread()
     wait();
 }
 
-void CancellableThread::checkCancel() const
-{
-    if (cancel_)
-        throw WorkCancelled();
-}
+void CancellableThread::checkCancel() const { throwIfCancelled(cancel_); }
 
 } // namespace velmora::catalogue

@@ -20,6 +20,9 @@ public:
     const char* what() const noexcept override { return "cancelled"; }
 };
 
+// Throws WorkCancelled once `cancel` is set.
+void throwIfCancelled(const std::atomic<bool>& cancel);
+
 // The progress of work that runs on a worker thread. Each stretch's start
 // and, at most every kReportEveryMs, the position go to `report` (called
 // on the worker: it hands them to the window through a queued signal).
@@ -46,13 +49,14 @@ private:
 };
 
 // How a piece of work on a worker ended: whole, cancelled, or failed with
-// the failure's text for the user.
+// the failure's text for the user. A worker's own end extends it with what
+// its work found.
 struct WorkEnd {
     bool cancelled = false;
     QString error;
 };
-// Runs the work and catches how it ends.
-WorkEnd runWork(const std::function<void()>& work);
+// Runs the work and records in `end` how it ended.
+void runWork(WorkEnd& end, const std::function<void()>& work);
 
 // A worker thread a window can ask to stop: its work polls the request
 // (a WorkerProgress on it throws WorkCancelled). Destroyed, it asks its

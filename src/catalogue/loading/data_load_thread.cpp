@@ -7,7 +7,7 @@ DataLoadThread::DataLoadThread(DataLoadRun run, QObject* parent) : CancellableTh
 void DataLoadThread::run()
 {
     DataLoadEnd end;
-    const WorkEnd how = runWork([this, &end] {
+    runWork(end, [this, &end] {
         db::Connection priceDb(run_.pricePath);
         WorkerProgress progress(cancelFlag(), [this](const QString&, int value, int maximum) {
             emit progressChanged(value, maximum);
@@ -38,8 +38,6 @@ void DataLoadThread::run()
         }
         emit statusChanged(load_status::kDone);
     });
-    end.cancelled = how.cancelled;
-    end.error = how.error;
     emit runEnded(end);
 }
 

@@ -22,12 +22,10 @@ struct DataLoadRun {
 };
 
 // How a queue run ended.
-struct DataLoadEnd {
+struct DataLoadEnd : WorkEnd {
     int loaded = 0;         // entries loaded
-    bool cancelled = false;
     bool recalculated = false;
     QString report;         // the recalculation's report
-    QString error;          // a failure that ended the run
 };
 
 // The older loading window's queue on a worker thread: each entry loaded

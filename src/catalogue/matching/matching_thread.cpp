@@ -14,7 +14,7 @@ MatchingThread::MatchingThread(MatchingThreadRun run, QObject* parent)
 void MatchingThread::run()
 {
     MatchingThreadEnd end;
-    const WorkEnd how = runWork([this, &end] {
+    runWork(end, [this, &end] {
         db::Connection priceDb(run_.pricePath);
         // The items of the ticked suppliers take part, the others' do not.
         const bool everyone = std::all_of(run_.suppliers.cbegin(), run_.suppliers.cend(),
@@ -43,8 +43,6 @@ void MatchingThread::run()
         run.checkpoint = [this] { checkCancel(); };
         end.result = RunCriteriaMatching(priceDb, run);
     });
-    end.cancelled = how.cancelled;
-    end.error = how.error;
     emit runEnded(end);
 }
 

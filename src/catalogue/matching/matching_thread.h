@@ -18,10 +18,8 @@ struct MatchingThreadRun {
     bool clearAll = false;    // a group's run: the answer to clearProposalsQuestion()
 };
 
-struct MatchingThreadEnd {
+struct MatchingThreadEnd : WorkEnd {
     MatchingRunResult result;
-    bool cancelled = false;
-    QString error;
 };
 
 // The run window's automatic matching on a worker thread: the suppliers'
