@@ -266,12 +266,8 @@ void OrderTab::RefreshOrder()
     // An edit still open in the grid is kept, not dropped with the rows.
     delegate_->commitOpenEditor();
     guarded(env_.error, [&] {
-        const qint64 remembered = currentLineId();
         currentOrderNumber_ = number;
-        lines_->setLines(ReadOrderLines(*env_.orderDb, number));
-        selectLine(remembered);
-        const std::optional<double> total = OrderTotal(*env_.orderDb, number);
-        DBEdit_Itogo->setText(total ? QString::number(RoundValue(2, *total), 'f', 2).replace(u'.', u',') : QString());
+        showOrderLines(number);
         FillOrderClients(OrderClientName(*env_.orderDb, number));
     });
 }
@@ -282,14 +278,17 @@ void OrderTab::UpdateOrderTotal()
         return;
     refreshingTotals_ = true;
     delegate_->commitOpenEditor();
-    guarded(env_.error, [&] {
-        const qint64 remembered = currentLineId();
-        lines_->setLines(ReadOrderLines(*env_.orderDb, currentOrderNumber_));
-        selectLine(remembered);
-        const std::optional<double> total = OrderTotal(*env_.orderDb, currentOrderNumber_);
-        DBEdit_Itogo->setText(total ? QString::number(RoundValue(2, *total), 'f', 2).replace(u'.', u',') : QString());
-    });
+    guarded(env_.error, [&] { showOrderLines(currentOrderNumber_); });
     refreshingTotals_ = false;
+}
+
+void OrderTab::showOrderLines(int number)
+{
+    const qint64 remembered = currentLineId();
+    lines_->setLines(ReadOrderLines(*env_.orderDb, number));
+    selectLine(remembered);
+    const std::optional<double> total = OrderTotal(*env_.orderDb, number);
+    DBEdit_Itogo->setText(total ? QString::number(RoundValue(2, *total), 'f', 2).replace(u'.', u',') : QString());
 }
 
 void OrderTab::selectLine(qint64 lineId)

@@ -122,6 +122,9 @@ private:
     // the grid back on the first line; failures shown.
     void runExport(const std::function<QStringList(const OrderExportInput&)>& exporter);
     void handOver(const QStringList& paths);
+    // The order's lines into the grid, the line shown before kept current,
+    // and the order's total; throws what the reads throw.
+    void showOrderLines(int number);
     void selectLine(qint64 lineId);
     qint64 currentLineId() const;
     void updateZakazPrices(double rate);
