@@ -483,14 +483,25 @@ QString noAnswerText(int seconds)
 }
 
 // What a failure says to the user: a row the server cannot store, a server
-// that stopped answering, or the failure's own text.
-QString failureReason(const std::exception& failure, int timeout)
+// that stopped answering (`lostServer`), or the failure's own text.
+QString failureReason(const std::exception& failure, bool lostServer, int timeout)
 {
     if (const auto* unstorable = dynamic_cast<const UnstorableRow*>(&failure))
         return unstorable->message();
-    if (const auto* odbcError = dynamic_cast<const odbc::OdbcError*>(&failure); odbcError && isLostServer(*odbcError))
+    if (lostServer)
         return noAnswerText(timeout);
     return ErrorText(failure);
+}
+
+// Drops tables the upload made, as far as the server lets it: a failure
+// here is not the one the user is told about.
+void dropQuietly(odbc::Connection& server, const QStringList& names)
+{
+    try {
+        for (const QString& name : names)
+            server.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoted(name));
+    } catch (const odbc::OdbcError&) {
+    }
 }
 
 } // namespace
@@ -577,11 +588,7 @@ ShopUploadResult UploadShopTables(db::Connection& priceDb, Progress* progress, c
         result.message = shopUploadDoneMessage();
         // The shop has its new tables; the old ones are dropped now, or by
         // the next upload when the server stops answering here.
-        try {
-            for (const QString& old : replaced)
-                server.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoted(old));
-        } catch (const odbc::OdbcError&) {
-        }
+        dropQuietly(server, replaced);
         stepProgress(progress);
         server.close();
     } catch (const Cancelled&) {
@@ -595,16 +602,12 @@ ShopUploadResult UploadShopTables(db::Connection& priceDb, Progress* progress, c
                                             "магазин видит либо прежние таблицы, либо новые, целиком. ") +
                              noAnswerText(options.serverTimeout);
         else
-            result.message = shopUploadFailedMessage(failureReason(e, options.serverTimeout));
+            result.message = shopUploadFailedMessage(failureReason(e, lostServer, options.serverTimeout));
     }
     if (!made.isEmpty() && server.isOpen() && !lostServer) {
         // What this upload made and did not put in place; a server that no
         // longer answers keeps them until the next upload drops them.
-        try {
-            for (const QString& name : made)
-                server.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoted(name));
-        } catch (const odbc::OdbcError&) {
-        }
+        dropQuietly(server, made);
     }
     server.close();
     return result;
