@@ -214,11 +214,10 @@ private:
 
 // The walk: header rows, goods rows and their outline levels from the
 // start row, each row written as it is made.
-void writeGroups(db::Connection& priceDb, sheet::RowStream& out, const PriceExcelSettings& settings,
-                 const PriceColumns& prices, const SuperPriceMark& mark, int digits, Progress* progress,
-                 PriceExcelResult& result)
+void writeGroups(db::Connection& priceDb, const std::vector<catalogue::GroupLevel>& walk, sheet::RowStream& out,
+                 const PriceExcelSettings& settings, const PriceColumns& prices, const SuperPriceMark& mark,
+                 int digits, Progress* progress, PriceExcelResult& result)
 {
-    const std::vector<catalogue::GroupLevel> walk = catalogue::wholeGroupTree(catalogue::loadGroupTree(priceDb));
     QHash<qint64, QString> names;
     db::Statement readNames = priceDb.prepare(QStringLiteral("SELECT Code, Comment FROM Tovar_tree"));
     while (readNames.step())
@@ -283,12 +282,11 @@ void writeGroups(db::Connection& priceDb, sheet::RowStream& out, const PriceExce
     }
 }
 
-// Why the list would hold no good, or "": no group in the tree, or no good
-// priced above 0 in any group of it.
-QString emptyListMessage(db::Connection& priceDb)
+// Why the list of the groups of `walk` would hold no good, or "": no group
+// in the tree, or no good priced above 0 in any group of it.
+QString emptyListMessage(db::Connection& priceDb, const std::vector<catalogue::GroupLevel>& walk)
 {
     const QString notMade = QStringLiteral("прайс-лист не создан");
-    const std::vector<catalogue::GroupLevel> walk = catalogue::wholeGroupTree(catalogue::loadGroupTree(priceDb));
     if (walk.empty())
         return noGroupsMessage(notMade);
     QSet<QString> groups;
@@ -373,7 +371,8 @@ PriceExcelResult ExportPriceExcel(db::Connection& priceDb, db::Connection& order
 
         // A list of group headers, or of nothing, is no price list: the last
         // one stays, and no folder is made for it.
-        if (const QString empty = emptyListMessage(priceDb); !empty.isEmpty()) {
+        const std::vector<catalogue::GroupLevel> walk = catalogue::wholeGroupTree(catalogue::loadGroupTree(priceDb));
+        if (const QString empty = emptyListMessage(priceDb, walk); !empty.isEmpty()) {
             result.message = empty;
             return result;
         }
@@ -394,7 +393,7 @@ PriceExcelResult ExportPriceExcel(db::Connection& priceDb, db::Connection& order
                 Progress* progress;
                 ~Finish() { finishProgress(progress); }
             } finish{progress};
-            writeGroups(priceDb, *out, settings, prices, mark, input.roundDigits, progress, result);
+            writeGroups(priceDb, walk, *out, settings, prices, mark, input.roundDigits, progress, result);
         }
         try {
             out->finish();
