@@ -7,11 +7,19 @@ bool isRouble(const QString& code) { return code.trimmed().compare(QLatin1String
 
 } // namespace
 
+int ymlCurrencyNamed(const QString& displayCode)
+{
+    static const char* const codes[] = {"RUB", "USD", "EUR"};
+    for (int i = 0; i < 3; ++i)
+        if (displayCode.trimmed().compare(QLatin1String(codes[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 int ymlCurrencyFor(const QString& displayCode)
 {
-    if (isRouble(displayCode))
-        return 0;
-    return displayCode.trimmed().compare(QLatin1String("EUR"), Qt::CaseInsensitive) == 0 ? 2 : 1;
+    const int named = ymlCurrencyNamed(displayCode);
+    return named < 0 ? 1 : named;
 }
 
 int priceColumnCurrencyFor(const QString& displayCode) { return isRouble(displayCode) ? 1 : 0; }

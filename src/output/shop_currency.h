@@ -9,6 +9,11 @@ namespace velmora::output {
 // one of their own: a missing setting reads as the value below and is not
 // stored, so a later change of the display currency still counts.
 
+// The YML catalogue's currency choice that is the currency `displayCode`
+// ("RUB" 0, "USD" 1, "EUR" 2, without case); -1 for one the catalogue
+// cannot name.
+int ymlCurrencyNamed(const QString& displayCode);
+
 // ComboBox_Currency of the YML catalogue: 0 roubles, 1 dollars, 2 euros;
 // dollars for a currency the catalogue cannot name.
 int ymlCurrencyFor(const QString& displayCode);

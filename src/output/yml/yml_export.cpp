@@ -6,6 +6,7 @@
 #include "output/output_error.h"
 #include "output/output_folders.h"
 #include "output/output_prices.h"
+#include "output/shop_currency.h"
 #include "output/parameters/export_parameters.h"
 #include "output/parameters/yml_settings.h"
 
@@ -55,17 +56,6 @@ QList<YmlOffer> readOffers(db::Connection& priceDb, int markup4, const QString& 
         offers.append(std::move(offer));
     }
     return offers;
-}
-
-// The YML currency choice (0 RUR, 1 USD, 2 EUR) of the display currency's
-// code; -1 for a currency the catalogue does not name.
-int ymlChoiceOf(const QString& displayCode)
-{
-    static const char* const codes[] = {"RUB", "USD", "EUR"};
-    for (int i = 0; i < 3; ++i)
-        if (displayCode.trimmed().compare(QLatin1String(codes[i]), Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
 }
 
 // The market refuses a catalogue with an offer priced 0 or below (as the
@@ -143,7 +133,7 @@ YmlExportResult ExportYmlCatalogFile(db::Connection& priceDb, SettingsStore& ord
         // currency it writes them in, so they are converted into it.
         const QString currencyId = YmlCurrencyId(settings.currency);
         const int choice = settings.currency == 1 || settings.currency == 2 ? settings.currency : 0;
-        const std::optional<double> factor = ymlChoiceOf(input.displayCurrency) == choice
+        const std::optional<double> factor = ymlCurrencyNamed(input.displayCurrency) == choice
             ? std::optional<double>(1.0)
             : input.perDisplayUnit.at(size_t(choice));
         if (!factor || !(*factor > 0)) {
