@@ -4,6 +4,7 @@
 #include "platform/files/error_text.h"
 #include "platform/files/ini_document.h"
 #include "suppliers/setup/price_list_ini_reader.h"
+#include "suppliers/setup/price_list_settings.h"
 
 #include <QRegularExpression>
 
@@ -27,8 +28,6 @@ void say(const MessageSink& messages, const QString& text)
     if (messages)
         messages(text);
 }
-
-QString decimalComma(double value) { return QString::number(value, 'g', 15).replace(u'.', u','); }
 
 std::vector<PriceListIniSheet> readSheets(const db::Connection& priceDb, const QString& supplier)
 {
@@ -142,7 +141,7 @@ bool SavePriceListSettingsToIni(db::Connection& priceDb, const QString& iniPath,
                                                   {QStringLiteral("SetPriceLoad"), row.queued ? QStringLiteral("1") : QStringLiteral("0")},
                                                   {QStringLiteral("Path"), row.path},
                                                   {QStringLiteral("SheetCount"), QString::number(row.sheetCount)},
-                                                  {QStringLiteral("PriceConversion"), decimalComma(row.priceConversion)}});
+                                                  {QStringLiteral("PriceConversion"), ConversionFactorText(row.priceConversion)}});
             int k = 0;
             for (const PriceListIniSheet& sheet : row.sheets)
                 file.appendSection(priceListSheetSection(n, ++k), sheetKeys(sheet));

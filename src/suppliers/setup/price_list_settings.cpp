@@ -48,6 +48,8 @@ std::optional<double> ParseConversionFactor(const QString& text)
     }
 }
 
+QString ConversionFactorText(double factor) { return QString::number(factor, 'g', 15).replace(u'.', u','); }
+
 QString ConversionFactorRefusal(const QString& text)
 {
     if (ParseConversionFactor(text))

@@ -28,6 +28,9 @@ QString LastLoadText(qint64 dates, bool everLoaded);
 // none for a text that is no number, or a number the prices cannot be
 // multiplied by (0 or below: every price would become 0 or negative).
 std::optional<double> ParseConversionFactor(const QString& text);
+// A factor as the user types it and the settings file keeps it: up to 15
+// significant digits, a decimal comma ("1,2").
+QString ConversionFactorText(double factor);
 
 // Why the field's text is refused (empty when it is not).
 QString ConversionFactorRefusal(const QString& text);

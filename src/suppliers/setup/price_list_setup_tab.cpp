@@ -47,9 +47,6 @@ namespace velmora {
 
 namespace {
 
-// A conversion factor as the user types it: a decimal comma.
-QString factorText(double factor) { return QString::number(factor, 'g', 15).replace(u'.', u','); }
-
 QToolButton* toolButton(const char* name, const QString& text)
 {
     auto* b = named(new QToolButton, name);
@@ -517,7 +514,7 @@ void PriceListSetupTab::ShowPriceListSettings(const QString& name)
         Edit_PriceList->setText(row->Postavshik);
         Edit_idPostav->setText(QString::number(row->Id));
         Edit_Path->setText(row->Path);
-        Edit_PriceConversion->setText(factorText(row->PriceConversion));
+        Edit_PriceConversion->setText(ConversionFactorText(row->PriceConversion));
         const qint64 today = db::dayNumber(QDate::currentDate());
         Label_Dates->setText(LastLoadText(row->Dates, PriceListEverLoaded(orderDb_, row->Postavshik)));
         QPalette pal = Label_Dates->palette();
@@ -617,7 +614,7 @@ void PriceListSetupTab::refuseUnusableFactor()
         // The field shows the stored factor again, the one loads multiply by.
         if (const std::optional<PriceListRow> row = FindPriceList(priceDb_, currentName_)) {
             filling_ = true;
-            Edit_PriceConversion->setText(factorText(row->PriceConversion));
+            Edit_PriceConversion->setText(ConversionFactorText(row->PriceConversion));
             filling_ = false;
         }
         say(refusal);
