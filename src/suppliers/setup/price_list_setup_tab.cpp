@@ -47,7 +47,7 @@ namespace velmora {
 
 namespace {
 
-QToolButton* toolButton(const char* name, const QString& text)
+QToolButton* toolButton(QAnyStringView name, const QString& text)
 {
     auto* b = named(new QToolButton, name);
     b->setText(text);
@@ -118,17 +118,10 @@ PriceListSetupTab::ColumnSelector PriceListSetupTab::makeSelector(SheetField fie
     const sheet::MappingRow& row = kSheetMapping[size_t(field)];
     ColumnSelector s;
     s.field = field;
-    s.combo = new QComboBox;
-    s.combo->setObjectName(row.listName);
-    s.combo->addItems(sheet::columnChoiceItems());
-    s.pick = new QToolButton;
-    s.pick->setObjectName(row.pickName);
-    s.pick->setText(QStringLiteral("..."));
-    if (!row.joinName.isEmpty()) {
-        s.join = new QToolButton;
-        s.join->setObjectName(row.joinName);
-        s.join->setText(QStringLiteral("+"));
-    }
+    s.combo = sheet::makeColumnChoice(row.listName, nullptr);
+    s.pick = toolButton(row.pickName, QStringLiteral("..."));
+    if (!row.joinName.isEmpty())
+        s.join = toolButton(row.joinName, QStringLiteral("+"));
     s.mayHoldLink = field == SheetField::Description || field == SheetField::TextNoName;
     return s;
 }
@@ -268,8 +261,7 @@ void PriceListSetupTab::buildUi()
     // settings file; the box stays hidden as in the original layout.
     auto* hidden = named(new QGroupBox, "GroupBox_PriceSet");
     auto* hiddenForm = new QGridLayout(hidden);
-    ComboBox_PriceSet = named(new QComboBox, "ComboBox_PriceSet");
-    ComboBox_PriceSet->addItems(sheet::columnChoiceItems());
+    ComboBox_PriceSet = sheet::makeColumnChoice(QStringLiteral("ComboBox_PriceSet"), nullptr);
     Button_PriceSet = toolButton("Button_PriceSet", QStringLiteral("..."));
     Edit_TovarPrefiks = named(new QLineEdit, "Edit_TovarPrefiks");
     hiddenForm->addWidget(new QLabel(QStringLiteral("Колонка с ценой комплекта:")), 0, 0);
