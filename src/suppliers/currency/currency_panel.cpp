@@ -330,6 +330,13 @@ void CurrencyPanel::armRepricing()
     repriceTimer_->start();
 }
 
+void CurrencyPanel::repriceAfterLoad()
+{
+    // The load's commit ends the wait; its offers are re-priced then.
+    emit statusMessage(QStringLiteral("Цены будут пересчитаны по курсам валют после загрузки прайс-листа"));
+    armRepricing();
+}
+
 void CurrencyPanel::Timer_ValutaKursUpdateTimer()
 {
     if (refreshRunning_) {
@@ -352,9 +359,7 @@ void CurrencyPanel::RepriceForeignGoods()
             return;
         }
         if (!stored) {
-            // The load's commit ends the wait; its offers are re-priced then.
-            emit statusMessage(QStringLiteral("Цены будут пересчитаны по курсам валют после загрузки прайс-листа"));
-            armRepricing();
+            repriceAfterLoad();
             return;
         }
         requestRepricing({table_, rounding_(), false});
@@ -442,9 +447,7 @@ void CurrencyPanel::takeRepricing(const RepricingOutcome& outcome)
     case RepricingOutcome::Stopped:
         return;
     case RepricingOutcome::LockHeld:
-        // The load's commit ends the wait; its offers are re-priced then.
-        emit statusMessage(QStringLiteral("Цены будут пересчитаны по курсам валют после загрузки прайс-листа"));
-        armRepricing();
+        repriceAfterLoad();
         return;
     case RepricingOutcome::Failed: {
         emit statusMessage(QStringLiteral("Цены не пересчитаны: %1").arg(outcome.failure.cause));

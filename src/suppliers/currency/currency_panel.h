@@ -128,6 +128,8 @@ private:
     void rateEditChanged(int row);
     void showRates();
     void armRepricing();
+    // A load holds the write lock: says so and tries again on the timer.
+    void repriceAfterLoad();
     bool storePendingRates();
     int currencyOfRow(int row) const;
 
