@@ -7,8 +7,6 @@
 
 #include <QStringList>
 
-#include <cmath>
-
 namespace velmora {
 
 RateFeedOptions RateFeedOptions::fromEnvironment()
@@ -50,7 +48,7 @@ RateRefreshResult RefreshCurrencyRates(db::Connection& priceDb, const QDateTime&
                                        const RateFeedFetcher& fetch, const QString& baseUrl)
 {
     RateRefreshResult result = StoredCurrencyRates(priceDb);
-    const std::array<double, kCurrencyCount> stored = result.table.rates;
+    const CurrencyTable stored = result.table;
     if (!result.downloadWanted)
         return result;
 
@@ -72,7 +70,7 @@ RateRefreshResult RefreshCurrencyRates(db::Connection& priceDb, const QDateTime&
                 QStringList missing;
                 QStringList refused;
                 int found = 0;
-                auto rates = stored;
+                auto rates = stored.rates;
                 for (int i = 0; i < kCurrencyCount; ++i) {
                     const RateQuote quote = feed.find(CurrencyCode(i));
                     if (quote.rate > 0) {
@@ -115,9 +113,7 @@ RateRefreshResult RefreshCurrencyRates(db::Connection& priceDb, const QDateTime&
         return result;
     }
 
-    for (int i = 0; i < kCurrencyCount; ++i)
-        if (std::fabs(result.table.rates[size_t(i)] - stored[size_t(i)]) > kRateTolerance)
-            result.ratesChanged = true;
+    result.ratesChanged = !result.table.pricesAlike(stored);
     db::Transaction transaction(priceDb);
     for (int i = 0; i < kCurrencyCount; ++i) {
         // Once they move, USD and EUR are kept as four-decimal currency
