@@ -4,6 +4,7 @@
 #include "platform/files/cp1251.h"
 #include "storage/schema.h"
 #include "storage/settings_store.h"
+#include "../common/files_on_disk.h"
 #include "../common/wait_for.h"
 
 #include <QCoreApplication>
@@ -32,12 +33,6 @@ inline void processEventsFor(int ms)
 // Runs the layout requests pending, so that the geometry a check reads is
 // the one the layouts settle on.
 inline void settleLayouts() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
-
-inline QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Every file below the folder with its length and a digest of its bytes,
 // for comparing what a run left against what was there.

@@ -4,12 +4,13 @@
 
 #include "platform/db/backup.h"
 #include "platform/db/db_error.h"
+#include "../common/files_on_disk.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
+#include <QFileInfo>
 
 using namespace velmora::db;
+using velmora::testing::UmaskFor;
+using velmora::testing::modeOf;
 
 namespace {
 
@@ -40,12 +41,12 @@ protected:
 TEST_F(BackupTest, ACopyIntoANewFileHasTheModeTheUmaskGives)
 {
     const QString target = path(QStringLiteral("published.vdb"));
-    const mode_t previous = ::umask(022);
-    copyDatabase(path(QStringLiteral("test.db")), target);
-    ::umask(previous);
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    {
+        const UmaskFor underMask(022);
+        copyDatabase(path(QStringLiteral("test.db")), target);
+    }
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(modeOf(target), 0644u);
     EXPECT_EQ(rows(target), 500);
 }
 

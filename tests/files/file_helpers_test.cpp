@@ -1,5 +1,6 @@
 #include "platform/files/file_helpers.h"
 #include "platform/files/file_replace.h"
+#include "../common/files_on_disk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 using namespace velmora;
+using velmora::testing::UmaskFor;
+using velmora::testing::modeOf;
 
 namespace {
 
@@ -80,17 +81,6 @@ TEST(FileHelpers, CopyFileShellRenamesACompleteCopyOverTheOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"dst", "src"}));
 }
 
-namespace {
-
-// The permission bits of a file.
-mode_t modeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0;
-}
-
-} // namespace
-
 // A file the program writes through a temporary gets the mode a new file
 // of the user gets under their umask: others read an output under 022 (it
 // was 0600 whatever the umask, so no other user, no accounting program's
@@ -100,9 +90,9 @@ TEST(ReplacementFile, TheNewFileHasTheModeTheUmaskGives)
     QTemporaryDir dir;
     const std::pair<mode_t, mode_t> cases[] = {{022, 0644}, {002, 0664}, {077, 0600}};
     for (const auto& [mask, expected] : cases) {
-        const mode_t previous = ::umask(mask);
         const QString target = dir.filePath(QStringLiteral("price.dbf"));
         {
+            const UmaskFor underMask(mask);
             ReplacementFile file(target);
             ASSERT_TRUE(file.isValid());
             QFile out(file.path());
@@ -111,7 +101,6 @@ TEST(ReplacementFile, TheNewFileHasTheModeTheUmaskGives)
             out.close();
             ASSERT_TRUE(file.replaceTarget());
         }
-        ::umask(previous);
         EXPECT_EQ(modeOf(target), expected) << "umask " << std::oct << mask;
     }
 }

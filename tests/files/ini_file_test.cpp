@@ -1,5 +1,6 @@
 #include "platform/files/cp1251.h"
 #include "platform/files/ini_file.h"
+#include "../common/files_on_disk.h"
 #include "../common/unprivileged.h"
 
 #include <QDir>
@@ -11,15 +12,9 @@
 #include <gtest/gtest.h>
 
 using namespace velmora;
+using velmora::testing::fileBytes;
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -45,14 +40,14 @@ TEST_F(IniFileTest, WriteKeepsCommentsUnknownSectionsAndCp1251WithCrlf)
 {
     writeBytes(path(), encodeCp1251(QStringLiteral("; настройки\r\n[SetupUsers]\r\nТальверон=1\r\n\r\n[Другое]\r\nX = y\r\n")));
     ASSERT_TRUE(WriteIniString(path(), QStringLiteral("SetupUsers"), QStringLiteral("Иван"), QStringLiteral("UserAdminName")));
-    EXPECT_EQ(readBytes(path()),
+    EXPECT_EQ(fileBytes(path()),
               encodeCp1251(QStringLiteral("; настройки\r\n[SetupUsers]\r\nТальверон=1\r\nUserAdminName=Иван\r\n\r\n[Другое]\r\nX = y\r\n")));
 }
 
 TEST_F(IniFileTest, NewFileIsWindows1251)
 {
     ASSERT_TRUE(WriteIniString(path(), QStringLiteral("SetupUsers"), QStringLiteral("Пётр"), QStringLiteral("UserAdminName")));
-    EXPECT_EQ(readBytes(path()), encodeCp1251(QStringLiteral("[SetupUsers]\r\nUserAdminName=Пётр\r\n")));
+    EXPECT_EQ(fileBytes(path()), encodeCp1251(QStringLiteral("[SetupUsers]\r\nUserAdminName=Пётр\r\n")));
 }
 
 TEST_F(IniFileTest, ReadsNamesWithoutCaseAndTrimsValues)
@@ -80,16 +75,16 @@ TEST_F(IniFileTest, Utf8FileKeepsItsEncoding)
     writeBytes(path(), QByteArray("\xEF\xBB\xBF") + QStringLiteral("[S]\r\nКлюч=значение\r\n").toUtf8());
     EXPECT_EQ(ReadIniString(path(), QStringLiteral("s"), QString(), QStringLiteral("ключ")), QStringLiteral("значение"));
     ASSERT_TRUE(WriteIniString(path(), QStringLiteral("S"), QStringLiteral("новое"), QStringLiteral("Ключ")));
-    EXPECT_EQ(readBytes(path()), QByteArray("\xEF\xBB\xBF") + QStringLiteral("[S]\r\nКлюч=новое\r\n").toUtf8());
+    EXPECT_EQ(fileBytes(path()), QByteArray("\xEF\xBB\xBF") + QStringLiteral("[S]\r\nКлюч=новое\r\n").toUtf8());
 }
 
 TEST_F(IniFileTest, DeleteKeyAndWholeSection)
 {
     writeBytes(path(), QByteArray("[A]\r\nk1=1\r\nk2=2\r\n[B]\r\nk1=3\r\n[C]\r\nz=4\r\n"));
     ASSERT_TRUE(DeleteIniKey(path(), QStringLiteral("A"), QStringLiteral("K1")));
-    EXPECT_EQ(readBytes(path()), QByteArray("[A]\r\nk2=2\r\n[B]\r\nk1=3\r\n[C]\r\nz=4\r\n"));
+    EXPECT_EQ(fileBytes(path()), QByteArray("[A]\r\nk2=2\r\n[B]\r\nk1=3\r\n[C]\r\nz=4\r\n"));
     ASSERT_TRUE(DeleteIniKey(path(), QStringLiteral("b"), QStringLiteral("AllParametrs")));
-    EXPECT_EQ(readBytes(path()), QByteArray("[A]\r\nk2=2\r\n[C]\r\nz=4\r\n"));
+    EXPECT_EQ(fileBytes(path()), QByteArray("[A]\r\nk2=2\r\n[C]\r\nz=4\r\n"));
 }
 
 TEST_F(IniFileTest, EmptyNamesAreRefusedWithTheMessage)
@@ -137,7 +132,7 @@ TEST_F(IniFileTest, FileThatIsNotTextIsReportedAndLeftAlone)
                                      + QStringLiteral("     параметра K, секции S"));
     EXPECT_EQ(recorder.texts[1], QStringLiteral("Ошибка при сохранении в ini-файл ") + path() + QStringLiteral("\r")
                                      + QStringLiteral(" параметра K, секции S"));
-    EXPECT_EQ(readBytes(path()), binary);
+    EXPECT_EQ(fileBytes(path()), binary);
 }
 
 TEST_F(IniFileTest, WriteIntoReadOnlyFolderFailsAndKeepsTheFile)
@@ -152,7 +147,7 @@ TEST_F(IniFileTest, WriteIntoReadOnlyFolderFailsAndKeepsTheFile)
             && recorder.texts.size() == 1;
     }));
     velmora::testing::openToEveryone(dir.path());
-    EXPECT_EQ(readBytes(path()), QByteArray("[S]\r\nK=old\r\n"));
+    EXPECT_EQ(fileBytes(path()), QByteArray("[S]\r\nK=old\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("SetupUser.ini")});
 }
 
@@ -169,7 +164,7 @@ TEST_F(IniFileTest, PathDatHoldsOneLineWithoutLineEnd)
 {
     const QString dat = dir.filePath(QStringLiteral("Path.dat"));
     WritePathDat(dat, QStringLiteral("/srv/общие/PRICE.vdb"));
-    EXPECT_EQ(readBytes(dat), encodeCp1251(QStringLiteral("/srv/общие/PRICE.vdb")));
+    EXPECT_EQ(fileBytes(dat), encodeCp1251(QStringLiteral("/srv/общие/PRICE.vdb")));
     writeBytes(dat, QByteArray("/srv/a/PRICE.vdb\r\nrest"));
     EXPECT_EQ(ReadPathDat(dat), QStringLiteral("/srv/a/PRICE.vdb"));
     EXPECT_THROW(ReadPathDat(dir.filePath("missing.dat")), std::runtime_error);

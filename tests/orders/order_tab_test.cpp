@@ -2,6 +2,7 @@
 // would, on real databases and a program folder with the templates.
 #include "order_test_support.h"
 #include "widget_test_environment.h"
+#include "../common/files_on_disk.h"
 
 #include "orders/order_numbers.h"
 #include "orders/ui/order_tab.h"
@@ -27,6 +28,7 @@ namespace velmora::orders {
 namespace {
 
 using test::OrderFolder;
+using velmora::testing::fileBytes;
 
 [[maybe_unused]] ::testing::Environment* const qtEnvironment =
     ::testing::AddGlobalTestEnvironment(new test::WidgetTestEnvironment);
@@ -48,12 +50,6 @@ void typeText(QWidget* widget, const QString& text)
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
     }
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A tab on a fresh folder; messages, questions and status texts recorded.

@@ -9,6 +9,7 @@
 #include "output/dbase/tdbf.h"
 #include "platform/files/leftovers.h"
 
+#include "../common/files_on_disk.h"
 #include "../common/leftovers.h"
 
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <map>
 
 #include <sys/file.h>
-#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -366,12 +366,6 @@ TEST_F(ExportRunTest, AFailureInTheMiddleOfTheCopyKeepsTheOldManagersDatabase)
               0);
 }
 
-mode_t modeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0;
-}
-
 // The folders the export parameters set take the files (an absolute one as
 // it stands, a relative one under the program folder); the default folders
 // are not made. Each file reads for other users under umask 022.
@@ -383,9 +377,10 @@ TEST_F(ExportRunTest, EachFileGoesToTheFolderTheParametersSet)
     exec(QStringLiteral("UPDATE parametr SET Path = 'Менеджеры' WHERE Id = 3"));
     exec(QStringLiteral("UPDATE parametr SET Path = ?1 WHERE Id = 1"), {elsewhere.filePath(QStringLiteral("Каталоги"))});
     input.switches.dbf = input.switches.managersDatabase = input.switches.catalogue = true;
-    const mode_t previous = ::umask(022);
-    const ExportRunResult result = run();
-    ::umask(previous);
+    const ExportRunResult result = [this] {
+        const UmaskFor underMask(022);
+        return run();
+    }();
     EXPECT_EQ(result.dbfPath, elsewhere.filePath(QStringLiteral("1С/price.dbf")));
     EXPECT_EQ(result.managersPath, program.filePath(QStringLiteral("Менеджеры/База для менеджеров.sqlite")));
     EXPECT_EQ(result.cataloguePath, elsewhere.filePath(QStringLiteral("Каталоги/Каталог.xlsx")));
