@@ -8,6 +8,7 @@
 #include "app/velmora_application.h"
 #include "app_environment.h"
 #include "app_test_support.h"
+#include "main_window_scenes.h"
 #include "price_list_fixture.h"
 #include "wired_installation.h"
 #include "../common/empty_search_path.h"
@@ -19,9 +20,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
 
 #include <optional>
 
@@ -136,12 +135,7 @@ void arrangeSharedDatabase(AdminProgram& p, const QString& shared)
 
 void loadPriceList(Form_main& form, const QString& name)
 {
-    auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
-    ASSERT_NE(tree, nullptr);
-    const QList<QTreeWidgetItem*> items = tree->findItems(name, Qt::MatchExactly);
-    ASSERT_EQ(items.size(), 1);
-    tree->setCurrentItem(items.first());
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items.first()).center());
+    ASSERT_NO_FATAL_FAILURE(selectPriceList(form, name));
     form.findChild<QToolButton*>(QStringLiteral("ToolButton_Load"))->click();
     ASSERT_TRUE(waitForLoadRunEnd(form));
 }

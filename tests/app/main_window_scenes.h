@@ -83,6 +83,7 @@ inline std::unique_ptr<Program> startOverPriceLists(WiredInstallation& inst)
 inline void selectPriceList(Form_main& form, const QString& name)
 {
     auto* tree = control<QTreeWidget>(form, "TreeView1");
+    ASSERT_NE(tree, nullptr);
     const QList<QTreeWidgetItem*> items = tree->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
     tree->setCurrentItem(items.first());
