@@ -27,19 +27,6 @@ void refuseMergesOverRows(const Workbook& book)
                                      .arg(book.sheet(i).name(), toA1(m)));
 }
 
-// The last row of the sheet that holds anything: a row, a link, a merge.
-int lastFrameRow(const SheetStore& s)
-{
-    int last = int(s.rows.size());
-    for (const Hyperlink& l : s.hyperlinks)
-        last = std::max(last, l.range.first.row);
-    for (const CellRange& m : s.merges)
-        last = std::max(last, m.first.row);
-    return last;
-}
-
-const StoredRow kEmptyRow;
-
 } // namespace
 
 struct RowStream::State {
@@ -51,14 +38,11 @@ struct RowStream::State {
           out(book.styles(), target, true),
           frameFormulas(sheet),
           links(sheet.hyperlinks),
-          frameRows(lastFrameRow(sheet))
+          frameRows(lastUsedRow(sheet))
     {
     }
 
-    const StoredRow& frameRow(int row) const
-    {
-        return row >= 1 && std::size_t(row) <= sheet.rows.size() ? sheet.rows[std::size_t(row - 1)] : kEmptyRow;
-    }
+    const StoredRow& frameRow(int row) const { return storedRow(sheet, row); }
     std::uint32_t columnStyle(int column) const
     {
         auto it = sheet.columns.find(column);
@@ -121,13 +105,7 @@ RowStream::RowStream(Workbook& frame, int sheetIndex, const QString& path)
             d_->ws = ws;
             continue;
         }
-        FormulaValues formulas(s);
-        XlsxOutput::Links links(s.hyperlinks);
-        const int last = lastFrameRow(s);
-        for (int row = 1; row <= last; ++row)
-            d_->out.writeRow(ws, s, row, std::size_t(row) <= s.rows.size() ? s.rows[std::size_t(row - 1)] : kEmptyRow,
-                             links, &formulas, nullptr, true);
-        d_->out.finishSheet(ws, s, i == active);
+        d_->out.writeSheet(ws, s, i == active);
     }
 }
 

@@ -165,7 +165,24 @@ const QString& checkedTarget(const QString& path, const QString& templatePath)
     return path;
 }
 
+const StoredRow kEmptyRow;
+
 } // namespace
+
+const StoredRow& storedRow(const SheetStore& s, int row)
+{
+    return row >= 1 && std::size_t(row) <= s.rows.size() ? s.rows[std::size_t(row - 1)] : kEmptyRow;
+}
+
+int lastUsedRow(const SheetStore& s)
+{
+    int last = int(s.rows.size());
+    for (const Hyperlink& l : s.hyperlinks)
+        last = std::max(last, l.range.first.row);
+    for (const CellRange& m : s.merges)
+        last = std::max(last, m.first.row);
+    return last;
+}
 
 SaveTarget::SaveTarget(const QString& path, const QString& templatePath)
     : path_(checkedTarget(path, templatePath)), temp_(QFileInfo(path).absoluteFilePath())
@@ -183,7 +200,7 @@ void SaveTarget::commit()
 }
 
 XlsxOutput::XlsxOutput(const StyleTable& styles, const SaveTarget& target, bool constantMemory)
-    : styles_(styles), shownName_(target.path())
+    : styles_(styles), constantMemory_(constantMemory), shownName_(target.path())
 {
     lxw_workbook_options options{};
     options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
@@ -502,6 +519,18 @@ void XlsxOutput::writeRow(lxw_worksheet* ws, const SheetStore& s, int rowNumber,
         for (const CellRange& m : s.merges)
             if (m.first.row == rowNumber)
                 writeMerge(ws, s, m, cellAt, formulas);
+}
+
+void XlsxOutput::writeSheet(lxw_worksheet* ws, const SheetStore& s, bool active)
+{
+    FormulaValues formulas(s);
+    Links links(s.hyperlinks);
+    const int last = lastUsedRow(s);
+    for (int row = 1; row <= last; ++row)
+        writeRow(ws, s, row, storedRow(s, row), links, &formulas, nullptr, constantMemory_);
+    if (!constantMemory_)
+        writeMerges(ws, s, &formulas);
+    finishSheet(ws, s, active);
 }
 
 void XlsxOutput::writeMerges(lxw_worksheet* ws, const SheetStore& s, FormulaValues* formulas)

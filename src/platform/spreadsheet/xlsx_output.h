@@ -24,6 +24,11 @@ namespace velmora::sheet {
 class FormulaValues;
 class StyleTable;
 
+// The sheet's row `row`, or an empty row where the sheet holds none.
+const StoredRow& storedRow(const SheetStore& sheet, int row);
+// The last row of the sheet that holds anything: a row, a link, a merge.
+int lastUsedRow(const SheetStore& sheet);
+
 // Where a workbook is saved: a temporary file beside `path`, renamed over
 // it when whole, so that a failed save leaves the old file as it was and no
 // partial file, and a killed one a temporary that the next save of the
@@ -68,7 +73,6 @@ public:
     public:
         explicit Links(const std::vector<Hyperlink>& links);
         bool empty() const { return byCell_.empty(); }
-        int lastRow() const { return byCell_.empty() ? 0 : byCell_.rbegin()->first.row; }
 
     private:
         friend class XlsxOutput;
@@ -83,8 +87,10 @@ public:
     // place unless `richText` says otherwise (a cell written anew).
     void writeRow(lxw_worksheet* ws, const SheetStore& sheet, int rowNumber, const StoredRow& row, Links& links,
                   FormulaValues* formulas, const std::vector<bool>* richText, bool withMerges);
-    // Every merge of the sheet, with the formats of its cells.
-    void writeMerges(lxw_worksheet* ws, const SheetStore& sheet, FormulaValues* formulas);
+    // A sheet of the model whole, added by addSheet: its rows with their
+    // links, its merges (with their first row in the constant-memory mode,
+    // else after the rows), then finishSheet.
+    void writeSheet(lxw_worksheet* ws, const SheetStore& sheet, bool active);
     // Outline settings, page setup, frozen panes, selection; `active` makes
     // it the sheet shown first.
     void finishSheet(lxw_worksheet* ws, const SheetStore& sheet, bool active);
@@ -97,6 +103,8 @@ private:
     void check(lxw_error rc, const SheetStore& sheet, int row, int column);
     lxw_format* format(std::uint32_t style);
     lxw_format* fontFormat(const Font& font);
+    // Every merge of the sheet, with the formats of its cells.
+    void writeMerges(lxw_worksheet* ws, const SheetStore& sheet, FormulaValues* formulas);
     const char* utf8(const QString& text);
     void writeCell(lxw_worksheet* ws, const SheetStore& sheet, int row, int column, const StoredCell& cell,
                    FormulaValues* formulas, bool richText);
@@ -107,6 +115,7 @@ private:
                     const std::function<const StoredCell*(int column)>& firstRowCell, FormulaValues* formulas);
 
     const StyleTable& styles_;
+    const bool constantMemory_;
     QString shownName_; // the target's name, not its temporary's
     lxw_workbook* wb_ = nullptr;
     std::unordered_map<std::uint32_t, lxw_format*> formats_;

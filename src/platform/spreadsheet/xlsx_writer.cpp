@@ -1,5 +1,4 @@
 // Workbook::saveAs: the model written through libxlsxwriter.
-#include "platform/spreadsheet/formula_values.h"
 #include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/sheet_store.h"
 #include "platform/spreadsheet/workbook.h"
@@ -24,16 +23,7 @@ void writeBook(const Workbook& book, const SaveTarget& target)
     const int active = book.indexOf(const_cast<Workbook&>(book).activeSheet());
     for (int i = 1; i <= book.sheetCount(); ++i) {
         const SheetStore& s = book.sheet(i).store();
-        lxw_worksheet* ws = out.addSheet(s);
-        FormulaValues formulas(s);
-        XlsxOutput::Links links(s.hyperlinks);
-        const int lastRow = std::max(int(s.rows.size()), links.lastRow());
-        static const StoredRow kEmptyRow;
-        for (int row = 1; row <= lastRow; ++row)
-            out.writeRow(ws, s, row, std::size_t(row) <= s.rows.size() ? s.rows[std::size_t(row - 1)] : kEmptyRow,
-                         links, &formulas, nullptr, false);
-        out.writeMerges(ws, s, &formulas);
-        out.finishSheet(ws, s, i == active);
+        out.writeSheet(out.addSheet(s), s, i == active);
     }
     out.close();
 }
