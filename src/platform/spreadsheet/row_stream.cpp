@@ -9,7 +9,6 @@
 #include "platform/spreadsheet/xlsx_output.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace velmora::sheet {
@@ -170,14 +169,8 @@ void StreamRow::setValue(int column, const CellValue& value)
     cell.value = value;
     cell.formula.clear();
     d.fromFrame[std::size_t(column - 1)] = false;
-    if (value.isDate() && d.frame.styles().at(cell.style).numberFormat.isEmpty()) {
-        // A date put into a General cell shows as a date, as the
-        // spreadsheet does on assignment.
-        CellStyle dated = d.frame.styles().at(cell.style);
-        const double day = value.toNumber();
-        dated.numberFormat = day == std::floor(day) ? QStringLiteral("dd.mm.yyyy") : QStringLiteral("dd.mm.yyyy hh:mm");
-        cell.style = d.frame.styles().intern(dated);
-    }
+    if (value.isDate())
+        cell.style = d.frame.styles().datedStyle(cell.style, value.toNumber());
 }
 
 void StreamRow::clear(int column)

@@ -3,6 +3,7 @@
 #include "platform/spreadsheet/sheet_error.h"
 
 #include <QHash>
+#include <cmath>
 #include <functional>
 
 namespace velmora::sheet {
@@ -60,6 +61,15 @@ std::uint32_t StyleTable::intern(const CellStyle& style)
     const auto index = std::uint32_t(styles_.size() - 1);
     byHash_.emplace(hash, index);
     return index;
+}
+
+std::uint32_t StyleTable::datedStyle(std::uint32_t style, double day)
+{
+    if (!at(style).numberFormat.isEmpty())
+        return style;
+    CellStyle dated = at(style);
+    dated.numberFormat = day == std::floor(day) ? QStringLiteral("dd.mm.yyyy") : QStringLiteral("dd.mm.yyyy hh:mm");
+    return intern(dated);
 }
 
 } // namespace velmora::sheet

@@ -16,6 +16,11 @@ public:
     std::uint32_t intern(const CellStyle& style);
     const CellStyle& at(std::uint32_t index) const { return styles_[index]; }
     std::size_t size() const { return styles_.size(); }
+    // The style a cell of `style` takes when a date (serial `day`) is put
+    // into it: a General cell shows the date as dd.mm.yyyy, with hh:mm for
+    // a time of day, as the spreadsheet does on assignment; any other
+    // style stays.
+    std::uint32_t datedStyle(std::uint32_t style, double day);
 
 private:
     std::vector<CellStyle> styles_;

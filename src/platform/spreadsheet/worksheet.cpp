@@ -158,14 +158,8 @@ void Worksheet::setValue(int row, int column, const CellValue& value)
     cell.value = value;
     cell.formula.clear();
     store_->richText.erase(CellRef{row, column});
-    if (value.isDate() && workbook_->styles().at(cell.style).numberFormat.isEmpty()) {
-        // A date put into a General cell shows as a date, as the
-        // spreadsheet does on assignment.
-        CellStyle style = workbook_->styles().at(cell.style);
-        const double fraction = value.toNumber() - std::floor(value.toNumber());
-        style.numberFormat = fraction == 0 ? QStringLiteral("dd.mm.yyyy") : QStringLiteral("dd.mm.yyyy hh:mm");
-        cell.style = workbook_->styles().intern(style);
-    }
+    if (value.isDate())
+        cell.style = workbook_->styles().datedStyle(cell.style, value.toNumber());
 }
 
 QString Worksheet::formula(int row, int column) const
@@ -323,15 +317,7 @@ void Worksheet::setValues(CellRef topLeft, const ValueBlock& block)
         for (const auto& [from, to] : memo)
             if (from == style)
                 return to;
-        std::uint32_t to = style;
-        const CellStyle& current = workbook_->styles().at(style);
-        if (current.numberFormat.isEmpty()) {
-            // A date put into a General cell shows as a date, as the
-            // spreadsheet does on assignment.
-            CellStyle dated = current;
-            dated.numberFormat = withTime ? QStringLiteral("dd.mm.yyyy hh:mm") : QStringLiteral("dd.mm.yyyy");
-            to = workbook_->styles().intern(dated);
-        }
+        const std::uint32_t to = workbook_->styles().datedStyle(style, day);
         memo.emplace_back(style, to);
         return to;
     };
