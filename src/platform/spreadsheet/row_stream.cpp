@@ -42,8 +42,12 @@ struct RowStream::State {
     }
 
     const StoredRow& frameRow(int row) const { return storedRow(sheet, row); }
-    std::uint32_t columnStyle(int column) const
+    // The format a cell of the pending row without its own shows: the
+    // row's, else the column's.
+    std::uint32_t inheritedStyle(int column) const
     {
+        if (pending.style)
+            return *pending.style;
         auto it = sheet.columns.find(column);
         return it != sheet.columns.end() && it->second.style ? *it->second.style : 0;
     }
@@ -165,7 +169,7 @@ void StreamRow::setValue(int column, const CellValue& value)
     RowStream::State& d = *stream_.d_;
     StoredCell& cell = d.cell(column);
     if (cell.isBlank())
-        cell.style = d.pending.style ? *d.pending.style : d.columnStyle(column);
+        cell.style = d.inheritedStyle(column);
     cell.value = value;
     cell.formula.clear();
     d.fromFrame[std::size_t(column - 1)] = false;
@@ -189,7 +193,7 @@ std::uint32_t StreamRow::style(int column) const
     const RowStream::State& d = *stream_.d_;
     if (column >= 1 && std::size_t(column) <= d.pending.cells.size() && d.pending.cells[std::size_t(column - 1)].style)
         return d.pending.cells[std::size_t(column - 1)].style;
-    return d.pending.style ? *d.pending.style : d.columnStyle(column);
+    return d.inheritedStyle(column);
 }
 
 void StreamRow::setStyle(int column, std::uint32_t style)
