@@ -10,6 +10,12 @@
 
 namespace velmora {
 
+FileStamp FileStamp::of(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? FileStamp{info.size(), info.lastModified()} : FileStamp{};
+}
+
 bool CopyFileShell(const QString& source, const QString& destination)
 {
     QFile in(source);

@@ -1,10 +1,21 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 class QFile;
 
 namespace velmora {
+
+// What tells a file from the same file rewritten, cut or replaced: its
+// size and modification time ({-1, invalid} for no file).
+struct FileStamp {
+    qint64 size = -1;
+    QDateTime modified;
+
+    static FileStamp of(const QString& path);
+    bool operator==(const FileStamp&) const = default;
+};
 
 // Copies a file over the destination: the copy is written and synced under a
 // temporary name beside it and then renamed over it, so the destination is

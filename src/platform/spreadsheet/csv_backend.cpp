@@ -10,11 +10,11 @@
 // wants a number reads it from the text, as it does from a text cell of a
 // workbook.
 #include "platform/files/code_page.h"
+#include "platform/files/file_helpers.h"
 #include "platform/spreadsheet/chunk_pipe.h"
 #include "platform/spreadsheet/reader_backend.h"
 #include "platform/spreadsheet/sheet_error.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -388,20 +388,6 @@ private:
     bool afterQuote_ = false;
     bool afterCr_ = false;
     bool atFieldStart_ = true;
-};
-
-// What tells a file from the same file rewritten or cut: its size and
-// modification time.
-struct FileStamp {
-    qint64 size = -1;
-    QDateTime modified;
-
-    static FileStamp of(const QString& path)
-    {
-        const QFileInfo info(path);
-        return {info.size(), info.lastModified()};
-    }
-    bool operator==(const FileStamp&) const = default;
 };
 
 // The text of an open file piece by piece: UTF-16 made into UTF-8, a NUL

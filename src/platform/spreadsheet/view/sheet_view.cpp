@@ -1,10 +1,10 @@
 #include "platform/spreadsheet/view/sheet_view.h"
 
+#include "platform/files/file_helpers.h"
 #include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/view/sheet_grid_model.h"
 #include "platform/widgets/guarded.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,26 +14,9 @@
 
 namespace velmora::sheet {
 
-namespace {
-
-// What tells a file saved over another from it.
-struct FileMark {
-    qint64 size = -1;
-    QDateTime modified;
-    bool operator==(const FileMark&) const = default;
-
-    static FileMark of(const QString& path)
-    {
-        const QFileInfo info(path);
-        return info.exists() ? FileMark{info.size(), info.lastModified()} : FileMark{};
-    }
-};
-
-} // namespace
-
 struct SheetView::State {
     std::unique_ptr<WorkbookReader> reader;
-    FileMark read; // the file as it was when the reader opened it
+    FileStamp read; // the file as it was when the reader opened it
     SheetGridModel* model = nullptr;
     int current = 0;
     int maxRows = 1000;
@@ -84,7 +67,7 @@ SheetView::~SheetView() = default;
 
 void SheetView::openWorkbook(const QString& path, int maxRows)
 {
-    const FileMark mark = FileMark::of(path);
+    const FileStamp mark = FileStamp::of(path);
     auto reader = std::make_unique<WorkbookReader>(path); // throws: the view keeps what it had
     SheetData first = reader->readSheet(1, ReadOptions{maxRows > 0 ? maxRows : 0, 0});
     SheetLook look = reader->readSheetLook(1, ReadOptions{maxRows > 0 ? maxRows : 0, 0});
@@ -113,7 +96,7 @@ void SheetView::readAgainIfChanged()
     if (!state_->reader)
         return;
     const QString path = state_->reader->path();
-    const FileMark now = FileMark::of(path);
+    const FileStamp now = FileStamp::of(path);
     if (now == state_->read)
         return;
     try {
