@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/value_block.h"
 
 #include "platform/spreadsheet/sheet_error.h"
+#include "platform/spreadsheet/utf8_units.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,29 +49,7 @@ StringPool::Span StringPool::add(const QChar* chars, std::size_t length)
         return span;
     // At most three bytes for each UTF-16 unit; what is not used goes back.
     char* out = reserve(length * 3, span);
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        char32_t c = chars[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < length && chars[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(char16_t(c), chars[i + 1].unicode());
-            ++i;
-        }
-        if (c < 0x80) {
-            out[n++] = char(c);
-        } else if (c < 0x800) {
-            out[n++] = char(0xC0 | (c >> 6));
-            out[n++] = char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out[n++] = char(0xE0 | (c >> 12));
-            out[n++] = char(0x80 | ((c >> 6) & 0x3F));
-            out[n++] = char(0x80 | (c & 0x3F));
-        } else {
-            out[n++] = char(0xF0 | (c >> 18));
-            out[n++] = char(0x80 | ((c >> 12) & 0x3F));
-            out[n++] = char(0x80 | ((c >> 6) & 0x3F));
-            out[n++] = char(0x80 | (c & 0x3F));
-        }
-    }
+    const std::size_t n = toUtf8Units(chars, length, out);
     used_.back() -= length * 3 - n;
     count_ -= length * 3 - n;
     span.length = std::uint32_t(n);

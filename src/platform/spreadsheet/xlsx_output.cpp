@@ -7,6 +7,7 @@
 #include "platform/spreadsheet/page_setup.h"
 #include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/style_table.h"
+#include "platform/spreadsheet/utf8_units.h"
 
 #include <QDir>
 #include <QFile>
@@ -311,30 +312,7 @@ const char* XlsxOutput::utf8(const QString& text)
     const qsizetype length = std::min<qsizetype>(text.size(), kMaxCellText);
     buffer_.resize(std::size_t(length) * 3 + 1);
     char* out = buffer_.data();
-    std::size_t n = 0;
-    const QChar* in = text.constData();
-    for (qsizetype i = 0; i < length; ++i) {
-        char32_t ch = in[i].unicode();
-        if (QChar::isHighSurrogate(ch) && i + 1 < length && in[i + 1].isLowSurrogate()) {
-            ch = QChar::surrogateToUcs4(char16_t(ch), in[i + 1].unicode());
-            ++i;
-        }
-        if (ch < 0x80) {
-            out[n++] = char(ch);
-        } else if (ch < 0x800) {
-            out[n++] = char(0xC0 | (ch >> 6));
-            out[n++] = char(0x80 | (ch & 0x3F));
-        } else if (ch < 0x10000) {
-            out[n++] = char(0xE0 | (ch >> 12));
-            out[n++] = char(0x80 | ((ch >> 6) & 0x3F));
-            out[n++] = char(0x80 | (ch & 0x3F));
-        } else {
-            out[n++] = char(0xF0 | (ch >> 18));
-            out[n++] = char(0x80 | ((ch >> 12) & 0x3F));
-            out[n++] = char(0x80 | ((ch >> 6) & 0x3F));
-            out[n++] = char(0x80 | (ch & 0x3F));
-        }
-    }
+    const std::size_t n = toUtf8Units(text.constData(), std::size_t(length), out);
     out[n] = '\0';
     return out;
 }
