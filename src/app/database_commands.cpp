@@ -66,18 +66,12 @@ bool DatabaseCommands::reconnect()
 
 bool DatabaseCommands::mayReplace(const QString& savePath)
 {
-    QString question;
-    try {
-        question = loadLossQuestion(
+    // No database there (a first save) holds no loads that could be lost.
+    if (mayReplaceLoads(
             savePath, {QStringLiteral("База ") + savePath, QStringLiteral("в базе ") + savePath}, workingPath(),
             {QStringLiteral("Рабочая база"), QStringLiteral("в рабочей базе")},
-            QStringLiteral("Записать рабочую базу на её место? Загрузки, которых нет в рабочей базе, будут потеряны."));
-    } catch (const std::exception&) {
-        return true; // no database there whose loads could be lost
-    }
-    if (question.isEmpty())
-        return true;
-    if (form_.dialogs().confirm && form_.dialogs().confirm(question))
+            QStringLiteral("Записать рабочую базу на её место? Загрузки, которых нет в рабочей базе, будут потеряны."),
+            form_.dialogs().confirm))
         return true;
     showStatus(QStringLiteral("Сохранение отменено: база ") + savePath + QStringLiteral(" не изменена."));
     return false;

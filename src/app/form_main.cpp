@@ -354,18 +354,14 @@ bool Form_main::takeChosenDatabase(const QString& chosenPath)
             dialogs_.message(startup_messages::priceDatabaseBusy());
         return false;
     }
-    try {
-        const QString question =
-            loadLossQuestion(working, {QStringLiteral("Рабочая база"), QStringLiteral("в рабочей базе")}, chosenPath,
-                             {QStringLiteral("Выбранная база"), QStringLiteral("в выбранной базе")},
-                             QStringLiteral("Заменить рабочую базу выбранной? Загрузки, которых нет в выбранной базе, "
-                                            "уйдут из работы; прежняя рабочая база останется в файле PRICE.vdb.bak."));
-        if (!question.isEmpty() && !(dialogs_.confirm && dialogs_.confirm(question)))
-            return false;
-    } catch (const std::exception&) {
-        // A working copy that cannot be read holds no loads to keep; the
-        // replacement below keeps it as PRICE.vdb.bak all the same.
-    }
+    // A working copy that cannot be read holds no loads to keep; the
+    // replacement below keeps it as PRICE.vdb.bak all the same.
+    if (!mayReplaceLoads(working, {QStringLiteral("Рабочая база"), QStringLiteral("в рабочей базе")}, chosenPath,
+                         {QStringLiteral("Выбранная база"), QStringLiteral("в выбранной базе")},
+                         QStringLiteral("Заменить рабочую базу выбранной? Загрузки, которых нет в выбранной базе, "
+                                        "уйдут из работы; прежняя рабочая база останется в файле PRICE.vdb.bak."),
+                         dialogs_.confirm))
+        return false;
     MaintenanceReport report;
     report.message = dialogs_.message;
     const bool wasOpen = ADOConnection.isOpen();

@@ -147,16 +147,11 @@ bool mayReplaceWorkingCopy(const QString& workingCopy, const QString& shared, co
 {
     if (!isFile(workingCopy))
         return true;
-    QString question;
-    try {
-        question = loadLossQuestion(workingCopy, {QStringLiteral("Рабочая база"), QStringLiteral("в рабочей базе")}, shared,
-                                    {QStringLiteral("Общая база ") + shared, QStringLiteral("в общей базе")},
-                                    QStringLiteral("Заменить рабочую базу общей? Загрузки, которых нет в общей базе, "
-                                                   "будут потеряны."));
-    } catch (const std::exception&) {
-        return true; // a copy that cannot be read holds no loads to keep
-    }
-    return question.isEmpty() || (dialogs.confirm && dialogs.confirm(question));
+    return mayReplaceLoads(workingCopy, {QStringLiteral("Рабочая база"), QStringLiteral("в рабочей базе")}, shared,
+                           {QStringLiteral("Общая база ") + shared, QStringLiteral("в общей базе")},
+                           QStringLiteral("Заменить рабочую базу общей? Загрузки, которых нет в общей базе, "
+                                          "будут потеряны."),
+                           dialogs.confirm);
 }
 
 // A non-administrator works on a copy of the shared price database.

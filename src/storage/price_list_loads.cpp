@@ -5,6 +5,8 @@
 
 #include <QMap>
 
+#include <exception>
+
 namespace velmora {
 
 namespace {
@@ -72,6 +74,18 @@ QString loadLossQuestion(const QString& currentPath, const DatabaseNames& curren
     if (!loads.newerInSecond.isEmpty())
         question += QStringLiteral("\r\r") + describeLoads(loads, false, incoming.subject, current.where);
     return question + QStringLiteral("\r\r") + ask;
+}
+
+bool mayReplaceLoads(const QString& currentPath, const DatabaseNames& current, const QString& incomingPath,
+                     const DatabaseNames& incoming, const QString& ask, const Question& confirm)
+{
+    QString question;
+    try {
+        question = loadLossQuestion(currentPath, current, incomingPath, incoming, ask);
+    } catch (const std::exception&) {
+        return true;
+    }
+    return question.isEmpty() || (confirm && confirm(question));
 }
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/message_sink.h"
+
 #include <QList>
 #include <QString>
 
@@ -45,5 +47,11 @@ struct DatabaseNames {
 // cannot be read.
 QString loadLossQuestion(const QString& currentPath, const DatabaseNames& current, const QString& incomingPath,
                          const DatabaseNames& incoming, const QString& ask);
+
+// True when `incoming` may take the place of `current`: `current` holds no
+// load that `incoming` lacks, or either file cannot be read (then there are
+// no loads to keep), or `confirm` said yes to loadLossQuestion's question.
+bool mayReplaceLoads(const QString& currentPath, const DatabaseNames& current, const QString& incomingPath,
+                     const DatabaseNames& incoming, const QString& ask, const Question& confirm);
 
 } // namespace velmora
