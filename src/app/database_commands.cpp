@@ -30,10 +30,7 @@ DatabaseCommands::DatabaseCommands(Form_main& form, std::function<bool()> busy)
     setObjectName(QStringLiteral("DatabaseCommands"));
 }
 
-QString DatabaseCommands::workingPath() const
-{
-    return QDir(form_.folders().dataFolder).filePath(QStringLiteral("PRICE.vdb"));
-}
+QString DatabaseCommands::workingPath() const { return form_.workingPricePath(); }
 
 void DatabaseCommands::showStatus(const QString& text)
 {
@@ -55,14 +52,7 @@ bool DatabaseCommands::refusedWhileBusy()
     return true;
 }
 
-bool DatabaseCommands::reconnect()
-{
-    return guarded(
-        [this](const QString& text) {
-            say(startup_messages::priceDatabaseError(workingPath()) + QStringLiteral("\r\r") + text);
-        },
-        [this] { form_.ADOConnection.open(workingPath()); });
-}
+bool DatabaseCommands::reconnect() { return form_.reopenWorkingDatabase(); }
 
 bool DatabaseCommands::mayReplace(const QString& savePath)
 {

@@ -345,7 +345,7 @@ bool Form_main::ChooseDatabaseFile()
 
 bool Form_main::takeChosenDatabase(const QString& chosenPath)
 {
-    const QString working = QDir(folders_.dataFolder).filePath(QStringLiteral("PRICE.vdb"));
+    const QString working = workingPricePath();
     const QFileInfo workingFile(working);
     if (!workingFile.isFile() || workingFile.canonicalFilePath() == QFileInfo(chosenPath).canonicalFilePath())
         return true;
@@ -374,15 +374,22 @@ bool Form_main::takeChosenDatabase(const QString& chosenPath)
                                         return RestoreDatabaseFile(chosenPath, working, onWorker) == RestoreResult::Restored;
                                     });
     });
-    if (!taken && wasOpen) {
-        guarded(
-            [this, &working](const QString& text) {
-                if (dialogs_.message)
-                    dialogs_.message(startup_messages::priceDatabaseError(working) + QStringLiteral("\r\r") + text);
-            },
-            [&] { ADOConnection.open(working); });
-    }
+    if (!taken && wasOpen)
+        reopenWorkingDatabase();
     return taken;
+}
+
+QString Form_main::workingPricePath() const { return QDir(folders_.dataFolder).filePath(QStringLiteral("PRICE.vdb")); }
+
+bool Form_main::reopenWorkingDatabase()
+{
+    const QString working = workingPricePath();
+    return guarded(
+        [this, &working](const QString& text) {
+            if (dialogs_.message)
+                dialogs_.message(startup_messages::priceDatabaseError(working) + QStringLiteral("\r\r") + text);
+        },
+        [&] { ADOConnection.open(working); });
 }
 
 void Form_main::restartProgram(const std::function<void()>& whileClosed)

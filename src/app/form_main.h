@@ -82,6 +82,11 @@ public:
     // `whileClosed` (work on the database files), lets go of the data
     // folder, starts the program again and requests the end of this run.
     void restartProgram(const std::function<void()>& whileClosed = {});
+    // The data folder's working copy of the price database.
+    QString workingPricePath() const;
+    // Opens the price connection on the working copy again (after work that
+    // closed it); a failure is said with its reason and gives false.
+    bool reopenWorkingDatabase();
 
     bool endRequested() const { return endRequested_; }
     // The steps of the first show have run (FormShow): the goods grid, the
