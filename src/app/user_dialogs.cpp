@@ -16,12 +16,9 @@ QString displayText(const QString& storedText)
     return text;
 }
 
-const MessageSink& warningSink(const UserDialogs& dialogs)
-{
-    if (dialogs.warning)
-        return dialogs.warning;
-    return dialogs.error ? dialogs.error : dialogs.message;
-}
+const MessageSink& errorSink(const UserDialogs& dialogs) { return dialogs.error ? dialogs.error : dialogs.message; }
+
+const MessageSink& warningSink(const UserDialogs& dialogs) { return dialogs.warning ? dialogs.warning : errorSink(dialogs); }
 
 UserDialogs messageBoxDialogs()
 {

@@ -27,8 +27,10 @@ struct UserDialogs {
     std::function<QString(QWidget* parent, const QString& caption)> folderName;
 };
 
-// The sink of a warning: `warning`, else `error`, else `message` (a
-// scripted run or a test may set only some).
+// The sink of an error: `error`, else `message` (a scripted run or a test
+// may set only some).
+const MessageSink& errorSink(const UserDialogs& dialogs);
+// The sink of a warning: `warning`, else errorSink.
 const MessageSink& warningSink(const UserDialogs& dialogs);
 
 // Message boxes over the active window.

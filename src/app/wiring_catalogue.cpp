@@ -106,7 +106,7 @@ void Button_AddZakazClick(MainWiring& wiring)
     if (code <= 0)
         return;
     const UserDialogs& dialogs = form.dialogs();
-    const bool added = guarded(dialogs.error ? dialogs.error : dialogs.message, [&] {
+    const bool added = guarded(errorSink(dialogs), [&] {
         const double rate =
             orders::ReadZakazRate(form.ADOConnection_Zakaz, [&wiring] { return wiring.tableRoubleRate(); });
         if (orders::AddOwnGoodToZakaz(form.ADOConnection, code, wiring.globals.RoundDigits, rate) ==

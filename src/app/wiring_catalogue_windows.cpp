@@ -37,7 +37,7 @@ catalogue::CatalogueWindowEnvironment windowEnvironment(MainWiring& wiring)
     env.openFileName = dialogs.openFileName;
     env.setMainWindowHidden = [&form](bool hidden) { form.setVisible(!hidden); };
     env.message = dialogs.message;
-    env.error = dialogs.error ? dialogs.error : dialogs.message;
+    env.error = errorSink(dialogs);
     env.confirm = dialogs.confirm;
     return env;
 }

@@ -51,7 +51,7 @@ void ZakazExcelClick(MainWiring& wiring)
         wiring.orderTab->setImportOrderNumberText(numberText);
     };
     environment.handOver = handOver(wiring);
-    environment.error = form.dialogs().error ? form.dialogs().error : form.dialogs().message;
+    environment.error = errorSink(form.dialogs());
     orders::Form_ZakazExcel window(std::move(environment), &form);
     window.exec();
 }
@@ -76,7 +76,7 @@ void PostavZakazClick(MainWiring& wiring)
     environment.comparisonProgress =
         waitWindowProgress(form, QStringLiteral("          Выгрузка сводного прайс-листа в Excel"));
     environment.message = form.dialogs().message;
-    environment.error = form.dialogs().error ? form.dialogs().error : form.dialogs().message;
+    environment.error = errorSink(form.dialogs());
     orders::Form_PostavZakaz window(std::move(environment), &form);
     window.exec();
 }

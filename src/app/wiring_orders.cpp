@@ -79,7 +79,7 @@ void wireOrders(MainWiring& wiring)
     environment.roublesPerDisplayUnit = [&wiring] { return wiring.tableRoubleRate(); };
     environment.progress = waitWindowProgress(form);
     environment.message = form.dialogs().message;
-    environment.error = form.dialogs().error ? form.dialogs().error : form.dialogs().message;
+    environment.error = errorSink(form.dialogs());
     environment.confirm = form.dialogs().confirm;
     environment.status = [&wiring](const QString& text) { wiring.showStatus(text); };
 

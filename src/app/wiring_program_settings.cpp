@@ -26,7 +26,7 @@ void wireProgramSettings(MainWiring& wiring)
     environment.programFolder = form.folders().programFolder;
     environment.wait = std::make_shared<WaitWindowProgress>(form);
     environment.message = form.dialogs().message;
-    environment.error = form.dialogs().error ? form.dialogs().error : form.dialogs().message;
+    environment.error = errorSink(form.dialogs());
     environment.openWorkbook = [](const QString& path) { return sheet::openInDesktop(path); };
     environment.saved = [&wiring] {
         SettingsStore settings(wiring.form.ADOConnection_Zakaz);

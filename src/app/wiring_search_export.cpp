@@ -38,7 +38,7 @@ void ToolButton_FindExcelClick(MainWiring& wiring)
     input.programFolder = form.folders().programFolder;
 
     QString path;
-    const bool written = guarded(form.dialogs().error ? form.dialogs().error : form.dialogs().message, [&] {
+    const bool written = guarded(errorSink(form.dialogs()), [&] {
         WaitCursor wait;
         path = quorvel ? exports::ExportSearchToExcelQuorvel(input) : exports::ExportSearchToExcel(input);
     });
