@@ -232,9 +232,7 @@ void Form_main::damageFoundInUse(const QString& path, const QString& condition)
         ? QStringLiteral("Дождитесь окончания загрузки или выгрузки прайс-листов и закройте программу: при следующем "
                          "запуске она предложит отложить этот файл.")
         : QStringLiteral("Отложить этот файл (он останется рядом) и перезапустить программу с новой копией базы? ")
-            + (priceFile ? QStringLiteral("Прайс-листы можно будет вернуть из сохранённой копии базы командой "
-                                          "\"Загрузить базу данных из архива\".")
-                         : QStringLiteral("Заказы и клиенты отложенного файла в неё не попадут."));
+            + (priceFile ? msg::setAsidePricesWayBack() : msg::setAsideOrdersWayBack());
     const QString text = msg::damageFoundInUse(path, condition, wayBack);
     if (busy || !dialogs_.confirm) {
         if (dialogs_.message)

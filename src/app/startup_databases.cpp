@@ -226,11 +226,8 @@ bool openPriceDatabase(const StartupFolders& folders, db::Connection& priceDb, c
 // settle.
 QList<WorkingCopy> workingCopies(const StartupFolders& folders, bool isLoadAdmin)
 {
-    WorkingCopy order{folders.dataFolder + OrderFileName, DefaultReplacement,
-                      QStringLiteral("Заказы и клиенты отложенного файла в неё не попадут.")};
-    WorkingCopy price{folders.dataFolder + PriceFileName, DefaultReplacement,
-                      QStringLiteral("Прайс-листы можно будет вернуть из сохранённой копии базы командой "
-                                     "\"Загрузить базу данных из архива\".")};
+    WorkingCopy order{folders.dataFolder + OrderFileName, DefaultReplacement, msg::setAsideOrdersWayBack()};
+    WorkingCopy price{folders.dataFolder + PriceFileName, DefaultReplacement, msg::setAsidePricesWayBack()};
     if (!isLoadAdmin && isFile(sharedPathFile(folders)))
         price = {price.path, QStringLiteral("копией общей базы с прайс-листами"), QString()};
     return {order, price};

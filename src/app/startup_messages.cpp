@@ -104,6 +104,14 @@ QString damagedDatabaseQuestion(const QString& path, const QString& condition, c
         + QStringLiteral("Нет: программа завершит работу, файл останется как есть.");
 }
 
+QString setAsidePricesWayBack()
+{
+    return QStringLiteral("Прайс-листы можно будет вернуть из сохранённой копии базы командой "
+                          "\"Загрузить базу данных из архива\".");
+}
+
+QString setAsideOrdersWayBack() { return QStringLiteral("Заказы и клиенты отложенного файла в неё не попадут."); }
+
 QString priceDatabaseBusy()
 {
     return QStringLiteral("Идёт загрузка или выгрузка прайс-листов.") + CR

@@ -30,6 +30,10 @@ QString databaseNotWritable(const QString& path);
 // can come back.
 QString damagedDatabaseQuestion(const QString& path, const QString& condition, const QString& asideName,
                                 const QString& replacement, const QString& wayBack);
+// How the data of a set-aside database can come back: the price lists
+// from a saved copy; the orders and clients not at all.
+QString setAsidePricesWayBack();
+QString setAsideOrdersWayBack();
 // A command that replaces the price database refused while a load or an
 // export works on it.
 QString priceDatabaseBusy();
