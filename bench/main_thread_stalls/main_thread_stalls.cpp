@@ -42,6 +42,7 @@
 #include "suppliers/loader/load_queue_panel.h"
 #include "offer_generator.h"
 #include "../catalogue_generator.h"
+#include "../../tests/currency/local_http_server.h"
 #include "platform/db/day_numbers.h"
 #include "platform/spreadsheet/handover.h"
 
@@ -58,10 +59,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -72,33 +69,6 @@
 using namespace velmora;
 
 namespace {
-
-// A rate feed that takes the connection and never answers: the listening
-// socket is never accepted from, so every request waits out its timeout.
-class SilentFeed {
-public:
-    SilentFeed()
-    {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0
-            || ::listen(socket_, 16) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            std::fprintf(stderr, "no silent feed: the rate feed points nowhere\n");
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentFeed() { ::close(socket_); }
-    SilentFeed(const SilentFeed&) = delete;
-    SilentFeed& operator=(const SilentFeed&) = delete;
-
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
-
-private:
-    int socket_ = -1;
-    quint16 port_ = 0;
-};
 
 // The lateness of a 10 ms timer on the main thread.
 class StallProbe {
@@ -139,7 +109,12 @@ private:
 
 class Bench {
 public:
-    explicit Bench(int offers) : offers_(offers) {}
+    explicit Bench(int offers) : offers_(offers)
+    {
+        // A rate feed that takes every request and never answers: each
+        // waits out its timeout.
+        feed_.setRoute(QStringLiteral("/"), {200, {}, testing::LocalHttpServer::Mode::Hang});
+    }
 
     int offers() const { return offers_; }
     QString folder() const { return folder_->path() + u'/'; }
@@ -264,7 +239,7 @@ private:
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<QTemporaryDir> largeDatabase_;
     std::unique_ptr<QTemporaryDir> catalogueDatabase_;
-    SilentFeed feed_;
+    testing::LocalHttpServer feed_;
 };
 
 // A worker whose run is called on the window's thread, for the baselines.
