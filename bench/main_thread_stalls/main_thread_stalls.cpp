@@ -242,6 +242,25 @@ private:
     testing::LocalHttpServer feed_;
 };
 
+// A generated price list of `count` lines, `line(1)` ... `line(count)`,
+// written a megabyte at a time; false when the file cannot be made.
+bool writeLines(const QString& path, int count, const std::function<QByteArray(int n)>& line)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray lines;
+    for (int n = 1; n <= count; ++n) {
+        lines += line(n);
+        if (lines.size() > (1 << 20)) {
+            file.write(lines);
+            lines.clear();
+        }
+    }
+    file.write(lines);
+    return true;
+}
+
 // A worker whose run is called on the window's thread, for the baselines.
 template <typename Worker>
 struct OnWindowThread : Worker {
@@ -300,21 +319,11 @@ void rateChangeReprice(Bench& bench)
 void queueRunReprice(Bench& bench)
 {
     const QString csv = bench.folder() + QStringLiteral("Бета.csv");
-    {
-        QFile file(csv);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        QByteArray rows;
-        for (int n = 1; n <= bench.offers(); ++n) {
-            rows += "B" + QByteArray::number(n) + ";Item " + QByteArray::number(n) + ";"
-                    + QByteArray::number(1 + n % 997) + "." + QByteArray::number(n % 100) + "\r\n";
-            if (rows.size() > (1 << 20)) {
-                file.write(rows);
-                rows.clear();
-            }
-        }
-        file.write(rows);
-    }
+    if (!writeLines(csv, bench.offers(), [](int n) {
+            return "B" + QByteArray::number(n) + ";Item " + QByteArray::number(n) + ";"
+                   + QByteArray::number(1 + n % 997) + "." + QByteArray::number(n % 100) + "\r\n";
+        }))
+        return;
     const QString price = bench.folder() + QStringLiteral("PRICE.vdb");
     createPriceDatabase(price);
     {
@@ -400,23 +409,13 @@ void automaticMatching(Bench& bench)
 void olderLoadingQueue(Bench& bench)
 {
     const QString csv = bench.folder() + QStringLiteral("Загрузка.csv");
-    {
-        QFile file(csv);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        std::mt19937 rng(20240611);
-        QByteArray rows;
-        for (int n = 1; n <= kMatchingItems; ++n) {
+    std::mt19937 rng(20240611);
+    if (!writeLines(csv, kMatchingItems, [&rng](int n) {
             QString brand;
-            rows += "Z" + QByteArray::number(n) + ";" + search::bench::goodsName(rng, brand).toUtf8() + ";"
-                    + QByteArray::number(1 + n % 997) + "," + QByteArray::number(n % 100) + "\r\n";
-            if (rows.size() > (1 << 20)) {
-                file.write(rows);
-                rows.clear();
-            }
-        }
-        file.write(rows);
-    }
+            return "Z" + QByteArray::number(n) + ";" + search::bench::goodsName(rng, brand).toUtf8() + ";"
+                   + QByteArray::number(1 + n % 997) + "," + QByteArray::number(n % 100) + "\r\n";
+        }))
+        return;
     Program program(bench.installation(matchingDatabase(bench, csv)));
     startIdle(program);
     auto* load = windowChild<catalogue::Form_DataLoad>(program);
