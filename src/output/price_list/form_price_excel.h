@@ -3,6 +3,8 @@
 #include "output/price_list/price_excel_settings.h"
 #include "output/window_support.h"
 
+#include "platform/files/progress.h"
+
 #include <QDialog>
 
 #include <array>
