@@ -3,13 +3,30 @@
 #include "platform/db/connection.h"
 #include "value_helpers.h"
 
+#include <QList>
 #include <QMap>
 
+#include <algorithm>
 #include <exception>
 
 namespace velmora {
 
 namespace {
+
+// The last load of one price list in two price databases, as the load date
+// of AllPostavSetup tells it (a day number; 0: never loaded there).
+struct PriceListLoads {
+    QString supplier;
+    qint64 first = 0;
+    qint64 second = 0;
+};
+
+// Which of two price databases holds loads the other lacks: a price list
+// loaded later in one than in the other (or never in the other).
+struct LoadComparison {
+    QList<PriceListLoads> newerInFirst;
+    QList<PriceListLoads> newerInSecond;
+};
 
 // Adds the last load day of each price list in the file at `path` to
 // `loads`, keyed by its name without case, as their `day` (first or
@@ -34,8 +51,9 @@ QString dayText(qint64 day)
     return text.isEmpty() ? QStringLiteral("нет") : text;
 }
 
-} // namespace
-
+// Compares the loads of two price database files, reading each without
+// writing to it; names of price lists compare without case. Throws
+// db::DbError when either cannot be read.
 LoadComparison compareLoads(const QString& firstPath, const QString& secondPath)
 {
     QMap<QString, PriceListLoads> all;
@@ -51,6 +69,10 @@ LoadComparison compareLoads(const QString& firstPath, const QString& secondPath)
     return comparison;
 }
 
+// The loads one database holds and the other lacks, for a message: a first
+// line "<holder> содержит загрузки прайс-листов, которых нет <whereLacking>:"
+// ("в выбранной базе") and a line per price list with its date in both
+// ("нет" for none). `firstHolds` chooses newerInFirst, else newerInSecond.
 QString describeLoads(const LoadComparison& comparison, bool firstHolds, const QString& holder,
                       const QString& whereLacking)
 {
@@ -63,6 +85,8 @@ QString describeLoads(const LoadComparison& comparison, bool firstHolds, const Q
     }
     return text;
 }
+
+} // namespace
 
 QString loadLossQuestion(const QString& currentPath, const DatabaseNames& current, const QString& incomingPath,
                          const DatabaseNames& incoming, const QString& ask)
