@@ -86,8 +86,10 @@ QString describeLoads(const LoadComparison& comparison, bool firstHolds, const Q
     return text;
 }
 
-} // namespace
-
+// The question to put before the database file `incoming` replaces
+// `current`: empty when `current` holds no load that `incoming` lacks, else
+// which holds what, followed by `ask`. Throws db::DbError when either file
+// cannot be read.
 QString loadLossQuestion(const QString& currentPath, const DatabaseNames& current, const QString& incomingPath,
                          const DatabaseNames& incoming, const QString& ask)
 {
@@ -99,6 +101,8 @@ QString loadLossQuestion(const QString& currentPath, const DatabaseNames& curren
         question += QStringLiteral("\r\r") + describeLoads(loads, false, incoming.subject, current.where);
     return question + QStringLiteral("\r\r") + ask;
 }
+
+} // namespace
 
 bool mayReplaceLoads(const QString& currentPath, const DatabaseNames& current, const QString& incomingPath,
                      const DatabaseNames& incoming, const QString& ask, const Question& confirm)

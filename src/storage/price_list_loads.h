@@ -13,16 +13,10 @@ struct DatabaseNames {
     QString where;
 };
 
-// The question to put before the database file `incoming` replaces
-// `current`: empty when `current` holds no load that `incoming` lacks, else
-// which holds what, followed by `ask`. Throws db::DbError when either file
-// cannot be read.
-QString loadLossQuestion(const QString& currentPath, const DatabaseNames& current, const QString& incomingPath,
-                         const DatabaseNames& incoming, const QString& ask);
-
 // True when `incoming` may take the place of `current`: `current` holds no
 // load that `incoming` lacks, or either file cannot be read (then there are
-// no loads to keep), or `confirm` said yes to loadLossQuestion's question.
+// no loads to keep), or `confirm` said yes to the question that tells which
+// of the two holds loads the other lacks, followed by `ask`.
 bool mayReplaceLoads(const QString& currentPath, const DatabaseNames& current, const QString& incomingPath,
                      const DatabaseNames& incoming, const QString& ask, const Question& confirm);
 
