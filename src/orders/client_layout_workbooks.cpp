@@ -5,7 +5,7 @@
 #include "orders/order_workbook_parts.h"
 #include "orders/supplier_contacts.h"
 
-#include "platform/files/error_text.h"
+#include "platform/db/db_error_text.h"
 #include "platform/spreadsheet/worksheet.h"
 #include "storage/value_helpers.h"
 
@@ -109,7 +109,7 @@ SupplierRequests ExportZakazPostavClient(const OrderExportInput& input)
         } catch (const std::exception& error) {
             // One supplier's failure does not stop the others; the caller
             // names the ones left out.
-            result.failed << supplier + QStringLiteral(": ") + ErrorText(error);
+            result.failed << supplier + QStringLiteral(": ") + db::userErrorText(error);
         }
     }
     result.withoutSupplier = LinesWithoutSupplier(*input.orderDb, number);

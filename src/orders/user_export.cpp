@@ -3,6 +3,7 @@
 #include "orders/order_workbook_parts.h"
 #include "platform/db/db_error.h"
 #include "platform/db/text_functions.h"
+#include "platform/db/db_error_text.h"
 #include "platform/files/error_text.h"
 #include "platform/spreadsheet/sheet_error.h"
 #include "platform/spreadsheet/row_stream.h"
@@ -336,7 +337,7 @@ UserExportResult RunUserExport(db::Connection& priceDb, const UserExportRequest&
     } catch (const sheet::SheetError& error) {
         result.errorText = error.message();
     } catch (const db::DbError& error) {
-        result.errorText = QString::fromStdString(error.what());
+        result.errorText = db::userErrorText(error);
     } catch (const std::bad_alloc&) {
         result.errorText = QStringLiteral("Недостаточно памяти для экспорта сводного прайс-листа");
     } catch (const std::exception& error) {

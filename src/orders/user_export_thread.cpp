@@ -1,6 +1,6 @@
 #include "orders/user_export_thread.h"
 
-#include "platform/files/error_text.h"
+#include "platform/db/db_error_text.h"
 
 namespace velmora::orders {
 
@@ -20,7 +20,7 @@ void TUserExport::run()
     } catch (const std::exception& error) {
         // Nothing may leave the thread's run: it would end the program.
         result_ = UserExportResult{};
-        result_.errorText = ErrorText(error);
+        result_.errorText = db::userErrorText(error);
         emit SyncExportStatus(result_.errorText, kUserExportCaption);
     }
 }

@@ -1,6 +1,6 @@
 #include "background_run.h"
 
-#include "platform/files/error_text.h"
+#include "platform/db/db_error_text.h"
 
 #include <QThread>
 
@@ -82,7 +82,7 @@ bool BackgroundRun::start(const QString& pricePath, const QString& orderPath, Wo
         } catch (const RunStopped&) {
             stopped = true;
         } catch (const std::exception& e) {
-            failure = ErrorText(e);
+            failure = db::userErrorText(e);
         } catch (...) {
             failure = QStringLiteral("Неизвестная ошибка");
         }

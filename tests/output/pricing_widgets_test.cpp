@@ -2,6 +2,7 @@
 // clicked as the user clicks them.
 #include "pricing_fixture.h"
 
+#include "output/background_run.h"
 #include "output/export/form_export.h"
 #include "output/parameters/form_parametr.h"
 #include "output/pricing/form_min_price.h"
@@ -9,6 +10,7 @@
 #include "output/pricing/form_nacen_set.h"
 #include "output/pricing/group_markups.h"
 
+#include "platform/db/db_error.h"
 #include "storage/settings_store.h"
 
 #include <QCheckBox>
@@ -47,6 +49,22 @@ protected:
     QStringList questions;
     bool answer = true;
 };
+
+// A run that fails in the engine tells the user the reason in Russian with
+// the engine's words, never the statement it was running.
+TEST_F(PricingWindowsTest, ARunThatFailsInTheEngineSaysWhyWithoutTheStatement)
+{
+    BackgroundRun run;
+    QSignalSpy finished(&run, &BackgroundRun::finished);
+    ASSERT_TRUE(run.start(dataFolder() + QStringLiteral("PRICE.vdb"), dataFolder() + QStringLiteral("BaseZakaz.vdb"),
+                          [](db::Connection&, db::Connection&, const RunSinks&) {
+                              throw db::DbError(QStringLiteral("database or disk is full"), 13,
+                                                QStringLiteral("INSERT INTO Price_Out SELECT * FROM price_main"));
+                          }));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_EQ(finished[0][1].toString(), QStringLiteral("Недостаточно места на диске\rdatabase or disk is full"));
+}
 
 TEST_F(PricingWindowsTest, ThresholdsEnteredDescendingAreStoredAscending)
 {

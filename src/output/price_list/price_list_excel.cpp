@@ -11,7 +11,7 @@
 #include "output/output_prices.h"
 #include "output/parameters/export_parameters.h"
 
-#include "platform/files/error_text.h"
+#include "platform/db/db_error_text.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "storage/settings_store.h"
 
@@ -405,7 +405,7 @@ PriceExcelResult ExportPriceExcel(db::Connection& priceDb, db::Connection& order
     } catch (const std::exception& e) {
         // OutputError, sheet::SheetError, db::DbError, SettingsError: each
         // carries the text the user reads.
-        result.message = ErrorText(e);
+        result.message = db::userErrorText(e);
     }
     return result;
 }
